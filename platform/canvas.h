@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/color.h"
+#include "platform/dirty_region.h"
+
+// The software raster every window draws into: one 32-bit pixel per device
+// pixel, 0x00RRGGBB, rows top to bottom. Every primitive clips to the canvas
+// and records the pixels it changed in Dirty(), so a backend shows only those.
+// Coordinates are device pixels; the origin is the top-left corner.
+class Canvas {
+ public:
+  Canvas(int width, int height, ColorValue fill);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelRect Bounds() const { return {0, 0, width_, height_}; }
+
+  // The pixel format a backend copies: 0x00RRGGBB, Width() pixels per row.
+  const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  ColorValue ColorAt(int x, int y) const;
+
+  // New size; the pixels both sizes share are kept, the rest take `fill`.
+  // The whole canvas counts as changed.
+  void Resize(int width, int height, ColorValue fill);
+
+  // Sets one pixel; outside the canvas nothing happens.
+  void SetPixel(int x, int y, ColorValue color);
+
+  // Fills `rect`, clipped to the canvas.
+  void FillRect(const PixelRect& rect, ColorValue color);
+
+  // Outline of a circle, centre and radius in pixels (fractions allowed). A
+  // circle under one pixel in radius is the one pixel containing its centre,
+  // so the same centre always hits the same pixel; larger ones are the pixels
+  // whose centres lie within half a pixel of the circle. Non-finite input and
+  // any part outside the canvas draw nothing.
+  void Circle(double centre_x, double centre_y, double radius, ColorValue color);
+
+  DirtyRegion& Dirty() { return dirty_; }
+  const DirtyRegion& Dirty() const { return dirty_; }
+
+  static std::uint32_t ToPixel(ColorValue color) {
+    return (static_cast<std::uint32_t>(RedOf(color)) << 16) | (static_cast<std::uint32_t>(GreenOf(color)) << 8) |
+           static_cast<std::uint32_t>(BlueOf(color));
+  }
+
+ private:
+  std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+  DirtyRegion dirty_;
+};

@@ -1,0 +1,81 @@
+#include "platform/form_driver.h"
+
+#include "platform/system_colors.h"
+
+FormDriver::FormDriver(Form& form, int width, int height, double twips_per_pixel)
+    : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel) {
+  form_.window_ = &window_;
+}
+
+FormDriver::~FormDriver() { form_.window_ = nullptr; }
+
+void FormDriver::Load(std::int64_t now) {
+  // A timer that has an interval at design time ticks from load on.
+  timer_changes_seen_ = form_.FormTimer().Changes();
+  schedule_.Start(now, form_.FormTimer().Ticking() ? form_.FormTimer().Interval() : 0);
+  form_.Load();
+  AfterHandler(now);
+}
+
+void FormDriver::Shown(std::int64_t now) {
+  if (activated_) return;
+  activated_ = true;
+  form_.Activate();
+  AfterHandler(now);
+}
+
+std::optional<std::int64_t> FormDriver::NextTick() const {
+  if (!schedule_.Running()) return std::nullopt;
+  return schedule_.NextTick();
+}
+
+void FormDriver::TickIfDue(std::int64_t now) {
+  if (window_.unload_requested || !schedule_.TakeDueTick(now)) return;
+  form_.Timer();
+  AfterHandler(now);
+}
+
+bool FormDriver::Tick(std::int64_t now) {
+  if (window_.unload_requested || !schedule_.Running()) return false;
+  form_.Timer();
+  AfterHandler(now);
+  return true;
+}
+
+void FormDriver::KeyDown(int key_code, int shift, std::int64_t now) {
+  if (window_.unload_requested) return;
+  form_.KeyDown(key_code, shift);
+  AfterHandler(now);
+}
+
+void FormDriver::Exposed(const PixelRect& rect) {
+  Canvas& canvas = window_.canvas;
+  const PixelRect area = Intersection(rect, canvas.Bounds());
+  if (!form_.Properties().auto_redraw) canvas.FillRect(area, ResolveColor(form_.BackColor()));
+  canvas.Dirty().Add(area);
+  window_.refresh_requested = true;
+}
+
+void FormDriver::Resized(int width, int height) {
+  Canvas& canvas = window_.canvas;
+  if (width == canvas.Width() && height == canvas.Height()) return;
+  canvas.Resize(width, height, ResolveColor(form_.BackColor()));
+  window_.refresh_requested = true;
+}
+
+bool FormDriver::WantsPresent() const {
+  if (window_.canvas.Dirty().Empty()) return false;
+  return !form_.Properties().auto_redraw || window_.refresh_requested;
+}
+
+void FormDriver::Presented() {
+  window_.canvas.Dirty().Clear();
+  window_.refresh_requested = false;
+}
+
+void FormDriver::AfterHandler(std::int64_t now) {
+  TimerControl& timer = form_.FormTimer();
+  if (timer.Changes() == timer_changes_seen_) return;
+  timer_changes_seen_ = timer.Changes();
+  schedule_.Start(now, timer.Ticking() ? timer.Interval() : 0);
+}

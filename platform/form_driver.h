@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/form.h"
+#include "platform/form_window.h"
+#include "platform/tick_schedule.h"
+
+// Delivers a form's events in the order the classic runtime guarantees and
+// keeps the state every backend shares: Load before the window is shown,
+// Activate once when it first is, Timer ticks paced by the timer control,
+// and the repaint rules of the property table. A backend only turns its
+// native events into these calls and shows the canvas when asked.
+// Times are a steady clock's nanoseconds.
+class FormDriver {
+ public:
+  FormDriver(Form& form, int width, int height, double twips_per_pixel);
+  ~FormDriver();
+  FormDriver(const FormDriver&) = delete;
+  FormDriver& operator=(const FormDriver&) = delete;
+
+  Form& TheForm() { return form_; }
+  FormWindow& Window() { return window_; }
+  const Canvas& TheCanvas() const { return window_.canvas; }
+
+  void Load(std::int64_t now);
+  // The window is on screen: raises Activate the first time only.
+  void Shown(std::int64_t now);
+  bool Activated() const { return activated_; }
+
+  // When the next tick is due, if the timer is ticking.
+  std::optional<std::int64_t> NextTick() const;
+  // Raises Timer if a tick is due at `now`.
+  void TickIfDue(std::int64_t now);
+  // Raises Timer unconditionally if the timer is ticking (the memory
+  // backend's frame step); false when it is not.
+  bool Tick(std::int64_t now);
+
+  void KeyDown(int key_code, int shift, std::int64_t now);
+  // Part of the window was uncovered: without a persistent image it shows
+  // the background colour, with one it is painted from the image.
+  void Exposed(const PixelRect& rect);
+  // The drawing area has a new size in pixels.
+  void Resized(int width, int height);
+  void SetFrame(const WindowFrame& frame) { window_.frame = frame; }
+
+  bool UnloadRequested() const { return window_.unload_requested; }
+  // True when the canvas has changes to be shown now: at once without a
+  // persistent image, after Refresh (or a repaint) with one.
+  bool WantsPresent() const;
+  // The backend has shown every dirty rectangle.
+  void Presented();
+
+ private:
+  // After every handler: a changed timer interval restarts the schedule.
+  void AfterHandler(std::int64_t now);
+
+  Form& form_;
+  FormWindow window_;
+  TickSchedule schedule_;
+  unsigned timer_changes_seen_ = 0;
+  bool activated_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/random.h"
+#include "platform/canvas.h"
+
+// The frame a window manager puts round the drawing area, in pixels.
+struct WindowFrame {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// What the platform keeps for one open window: its drawing area's pixels,
+// units and frame, and the requests its handlers made.
+struct FormWindow {
+  FormWindow(int width, int height, ColorValue back_color, double twips_per_pixel_)
+      : canvas(width, height, back_color), twips_per_pixel(twips_per_pixel_) {}
+
+  Canvas canvas;
+  double twips_per_pixel;
+  WindowFrame frame;
+  RandomSequence random;
+  bool refresh_requested = false;
+  bool unload_requested = false;
+};

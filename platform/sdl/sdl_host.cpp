@@ -1,0 +1,354 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+// Xlib's macro would clash with BorderStyle::None.
+#undef None
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/icon.h"
+#include "platform/form_driver.h"
+#include "platform/units.h"
+
+namespace {
+
+// How long a maximize request may take to arrive before the window is shown
+// as it is.
+constexpr std::int64_t kMaximizeWait = 2'000'000'000;
+
+std::int64_t Now() {
+  static const double kNanosecondsPerCount = 1e9 / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) * kNanosecondsPerCount);
+}
+
+void Report(const char* program, const char* what, const char* why) {
+  std::fprintf(stderr, "%s: %s: %s\n", program, what, why);
+}
+
+// Logical DPI as the X desktop sets it (the Xft.dpi resource), or 0.
+double XftDpi(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0;
+  const char* resources = XResourceManagerString(info.info.x11.display);
+  if (resources == nullptr) return 0.0;
+  const std::string_view text(resources);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    constexpr std::string_view kKey = "Xft.dpi:";
+    if (line.substr(0, kKey.size()) == kKey) return std::atof(std::string(line.substr(kKey.size())).c_str());
+    at = end + 1;
+  }
+  return 0.0;
+}
+
+// Why no desktop could be reached, in the user's terms.
+std::string DisplayFailure() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  std::string why = "no X11 or Wayland display answers";
+  if (display != nullptr && *display != '\0') why += std::string(" (DISPLAY=") + display + ")";
+  if (const char* detail = SDL_GetError(); detail != nullptr && *detail != '\0') why += std::string(": ") + detail;
+  return why;
+}
+
+SDL_Surface* MakeIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return nullptr;
+  for (int y = 0; y < kIconSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < kIconSize; ++x) {
+      const std::uint32_t grey = kIconGreyLevels[static_cast<std::size_t>(y * kIconSize + x)];
+      row[x] = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
+    }
+  }
+  return icon;
+}
+
+class SdlWindowRun {
+ public:
+  SdlWindowRun(Form& form, const char* program) : form_(form), program_(program) {}
+  ~SdlWindowRun();
+
+  int Run();
+
+ private:
+  bool OpenWindow();
+  void HandleEvent(const SDL_Event& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void HandleNativeEvent(const SDL_SysWMmsg& message);
+  void MaybeActivate(std::int64_t now);
+  void RefreshFrame();
+  void FetchSurface();
+  void Present();
+  int WaitTimeout(std::int64_t now) const;
+
+  Form& form_;
+  const char* program_;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<FormDriver> driver_;
+  bool x11_ = false;
+  bool closed_ = false;
+  bool shown_ = false;
+  bool wants_maximize_ = false;
+  bool maximized_arrived_ = false;
+  std::int64_t shown_at_ = 0;
+  int normal_width_ = 0;
+  int normal_height_ = 0;
+  bool native_expose_seen_ = false;
+  std::array<SDL_Rect, DirtyRegion::kCapacity> update_rects_{};
+};
+
+SdlWindowRun::~SdlWindowRun() {
+  driver_.reset();
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlWindowRun::OpenWindow() {
+  const FormProperties& properties = form_.Properties();
+  const bool borderless = properties.border_style == BorderStyle::None;
+  const bool maximized = properties.window_state == WindowState::Maximized;
+
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (!properties.show_in_taskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  if (properties.border_style == BorderStyle::FixedToolWindow) flags |= SDL_WINDOW_UTILITY;
+  if (borderless) flags |= SDL_WINDOW_BORDERLESS;
+  // Without a border, maximized means the whole screen. A window that is to
+  // be maximized must be resizable until its size has arrived, or the window
+  // manager refuses to grow it.
+  if (borderless && maximized) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!borderless && maximized) flags |= SDL_WINDOW_RESIZABLE;
+
+  // The normal size before the desktop's DPI is known: the usual 15 twips a pixel.
+  const double twips = TwipsPerPixel(96.0);
+  normal_width_ = std::max(1, static_cast<int>(std::lround(properties.width / twips)));
+  normal_height_ = std::max(1, static_cast<int>(std::lround(properties.height / twips)));
+  int x = SDL_WINDOWPOS_UNDEFINED;
+  int y = SDL_WINDOWPOS_UNDEFINED;
+  if (properties.start_up_position == StartUpPosition::CenterScreen) {
+    x = y = SDL_WINDOWPOS_CENTERED;
+  } else if (properties.start_up_position == StartUpPosition::Manual) {
+    x = static_cast<int>(std::lround(properties.left / twips));
+    y = static_cast<int>(std::lround(properties.top / twips));
+  }
+  window_ = SDL_CreateWindow(properties.caption, x, y, normal_width_, normal_height_, flags);
+  if (window_ == nullptr) {
+    Report(program_, "cannot create the window", SDL_GetError());
+    return false;
+  }
+  if (properties.icon) {
+    if (SDL_Surface* icon = MakeIcon()) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+
+  // The drawing area as it will be when shown: the whole display for a
+  // full-screen window, so Load already sees the final size.
+  int width = normal_width_;
+  int height = normal_height_;
+  SDL_Rect display{};
+  if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+    width = display.w;
+    height = display.h;
+  }
+  driver_ = std::make_unique<FormDriver>(form_, width, height, TwipsPerPixel(XftDpi(window_)));
+  wants_maximize_ = maximized && !borderless;
+  return true;
+}
+
+void SdlWindowRun::RefreshFrame() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+    driver_->SetFrame({left, top, right, bottom});
+  }
+}
+
+void SdlWindowRun::FetchSurface() {
+  // A resize invalidates the window surface; it is fetched again each time.
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) return;
+  driver_->Resized(surface_->w, surface_->h);
+}
+
+void SdlWindowRun::Present() {
+  if (surface_ == nullptr || !driver_->WantsPresent()) return;
+  const Canvas& canvas = driver_->TheCanvas();
+  const PixelRect bounds = Intersection(canvas.Bounds(), {0, 0, surface_->w, surface_->h});
+  const bool same_format = surface_->format->format == SDL_PIXELFORMAT_RGB888;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  int count = 0;
+  for (const PixelRect& dirty : canvas.Dirty()) {
+    const PixelRect rect = Intersection(dirty, bounds);
+    if (rect.Empty()) continue;
+    auto* target = static_cast<std::uint8_t*>(surface_->pixels) + rect.y * surface_->pitch +
+                   rect.x * surface_->format->BytesPerPixel;
+    const std::uint32_t* source = canvas.Row(rect.y) + rect.x;
+    const int source_pitch = canvas.Width() * 4;
+    if (same_format) {
+      for (int row = 0; row < rect.height; ++row) {
+        std::memcpy(target + row * surface_->pitch, source + row * canvas.Width(), rect.width * 4u);
+      }
+    } else {
+      SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_RGB888, source, source_pitch,
+                        surface_->format->format, target, surface_->pitch);
+    }
+    update_rects_[static_cast<std::size_t>(count++)] = {rect.x, rect.y, rect.width, rect.height};
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (count > 0) SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(), count);
+  driver_->Presented();
+}
+
+void SdlWindowRun::MaybeActivate(std::int64_t now) {
+  if (!shown_ || driver_->Activated()) return;
+  if (wants_maximize_ && !maximized_arrived_ && now - shown_at_ < kMaximizeWait) return;
+  if (wants_maximize_) {
+    // A fixed tool window has no sizing border: keep the size it now has.
+    SDL_SetWindowResizable(window_, SDL_FALSE);
+  }
+  FetchSurface();
+  RefreshFrame();
+  driver_->Shown(now);
+}
+
+void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+      shown_ = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (wants_maximize_ && (event.data1 != normal_width_ || event.data2 != normal_height_)) {
+        maximized_arrived_ = true;
+      }
+      FetchSurface();
+      RefreshFrame();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      RefreshFrame();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // On X11 the uncovered rectangles came as native events already.
+      if (!native_expose_seen_) driver_->Exposed(driver_->TheCanvas().Bounds());
+      native_expose_seen_ = false;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      closed_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindowRun::HandleNativeEvent(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type != Expose) return;
+  driver_->Exposed({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+  native_expose_seen_ = true;
+}
+
+void SdlWindowRun::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_SYSWMEVENT:
+      HandleNativeEvent(*event.syswm.msg);
+      break;
+    case SDL_KEYDOWN:
+      driver_->KeyDown(event.key.keysym.sym, event.key.keysym.mod, Now());
+      break;
+    default:
+      break;  // mouse and everything else: nothing
+  }
+}
+
+int SdlWindowRun::WaitTimeout(std::int64_t now) const {
+  std::int64_t wake = INT64_MAX;
+  if (const auto next = driver_->NextTick()) wake = *next;
+  if (shown_ && !driver_->Activated()) wake = std::min(wake, now + 10'000'000);
+  if (wake == INT64_MAX) return -1;
+  if (wake <= now) return 0;
+  // Round up, so the wait never ends just before the deadline and spins.
+  return static_cast<int>(std::min<std::int64_t>((wake - now + 999'999) / 1'000'000, 1'000'000));
+}
+
+int SdlWindowRun::Run() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  setenv("SDL_VIDEO_X11_WMCLASS", program_, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", program_, 0);
+  // Without a Wayland socket named, only X11 is worth trying; probing
+  // Wayland anyway makes libwayland print complaints of its own.
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if ((wayland_display == nullptr || *wayland_display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    Report(program_, "cannot open a display", DisplayFailure().c_str());
+    return 1;
+  }
+  // SDL falls back to an invisible driver when no desktop answers; only a
+  // real one will do.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver != nullptr ? driver : "";
+  if (name != "x11" && name != "wayland") {
+    Report(program_, "cannot open a display", DisplayFailure().c_str());
+    return 1;
+  }
+  x11_ = name == "x11";
+  // On X11 a shared-memory image updated rectangle by rectangle, rather
+  // than a texture re-uploaded and redrawn whole for every update.
+  if (x11_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+
+  if (!OpenWindow()) return 1;
+
+  driver_->Load(Now());
+  if (driver_->UnloadRequested()) return 0;
+  SDL_ShowWindow(window_);
+  if (wants_maximize_) SDL_MaximizeWindow(window_);
+  shown_at_ = Now();
+
+  while (!closed_ && !driver_->UnloadRequested()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, WaitTimeout(Now())) != 0) {
+      HandleEvent(event);
+      while (!closed_ && SDL_PollEvent(&event) != 0) HandleEvent(event);
+    }
+    const std::int64_t now = Now();
+    MaybeActivate(now);
+    driver_->TickIfDue(now);
+    Present();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunInSdlWindow(Form& form, const char* program_name) {
+  SdlWindowRun run(form, program_name);
+  return run.Run();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Twips are 1/1440 inch; a pixel holds 1440 / logical DPI of them (15 at the
+// usual 96 DPI). A missing or absurd DPI reading counts as 96.
+inline double TwipsPerPixel(double logical_dpi) {
+  if (!(logical_dpi >= 24.0 && logical_dpi <= 960.0)) logical_dpi = 96.0;
+  return 1440.0 / logical_dpi;
+}
