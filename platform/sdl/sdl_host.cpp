@@ -67,6 +67,30 @@ std::string DisplayFailure() {
   return why;
 }
 
+// Asks the window manager for what a fixed tool window has: a title bar with
+// the caption, the window menu and a close box, no sizing handles and no
+// minimize button. The window stays resizable for the window manager itself:
+// window managers such as openbox take the maximized state away from a window
+// that cannot be resized, and show its maximize button.
+void UseToolWindowDecorations(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  // The Motif window manager hints: flags, functions, decorations, input mode, status.
+  // Minimizing is left out; maximizing and resizing stay among the functions,
+  // since without them the window could not be maximized.
+  constexpr long kFunctionsGiven = 1L << 0, kDecorationsGiven = 1L << 1;
+  constexpr long kResize = 1L << 1, kMove = 1L << 2, kMaximize = 1L << 4, kClose = 1L << 5;
+  constexpr long kBorder = 1L << 1, kTitle = 1L << 3, kMenu = 1L << 4;
+  const long hints[5] = {kFunctionsGiven | kDecorationsGiven, kResize | kMove | kMaximize | kClose,
+                         kBorder | kTitle | kMenu, 0, 0};
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
 SDL_Surface* MakeIcon() {
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return nullptr;
@@ -172,6 +196,7 @@ bool SdlWindowRun::OpenWindow() {
   }
   driver_ = std::make_unique<FormDriver>(form_, width, height, TwipsPerPixel(XftDpi(window_)));
   wants_maximize_ = maximized && !borderless;
+  if (properties.border_style == BorderStyle::FixedToolWindow) UseToolWindowDecorations(window_);
   return true;
 }
 
@@ -221,10 +246,6 @@ void SdlWindowRun::Present() {
 void SdlWindowRun::MaybeActivate(std::int64_t now) {
   if (!shown_ || driver_->Activated()) return;
   if (wants_maximize_ && !maximized_arrived_ && now - shown_at_ < kMaximizeWait) return;
-  if (wants_maximize_) {
-    // A fixed tool window has no sizing border: keep the size it now has.
-    SDL_SetWindowResizable(window_, SDL_FALSE);
-  }
   FetchSurface();
   RefreshFrame();
   driver_->Shown(now);
