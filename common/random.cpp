@@ -5,9 +5,10 @@
 namespace {
 
 constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
-// PCG32's published default state and stream: the fixed start of every run.
-constexpr std::uint64_t kStartState = 0x853c49e6748fea9bULL;
-constexpr std::uint64_t kStartIncrement = 0xda3e39cb94b95bdbULL;
+// The fixed start of every run: the initial state and stream of PCG32's
+// published reference output, so the generator can be checked against it.
+constexpr std::uint64_t kStartState = 42;
+constexpr std::uint64_t kStartStream = 54;
 
 // SplitMix64 step: spreads nearby seeds (clock readings a few ns apart)
 // over unrelated generator states.
@@ -20,7 +21,16 @@ std::uint64_t Mix(std::uint64_t value) {
 
 }  // namespace
 
-RandomSequence::RandomSequence() : state_(kStartState), increment_(kStartIncrement) {}
+RandomSequence::RandomSequence() { Start(kStartState, kStartStream); }
+
+void RandomSequence::Start(std::uint64_t initial_state, std::uint64_t stream) {
+  // PCG32's seeding procedure.
+  increment_ = (stream << 1u) | 1u;
+  state_ = 0;
+  NextBits();
+  state_ += initial_state;
+  NextBits();
+}
 
 std::uint32_t RandomSequence::NextBits() {
   const std::uint64_t old = state_;
@@ -35,14 +45,7 @@ float RandomSequence::NextRandom() {
   return static_cast<float>(NextBits() >> 8) * (1.0f / 16777216.0f);
 }
 
-void RandomSequence::Seed(std::uint64_t seed) {
-  // The standard PCG seeding procedure, with the stream taken from the seed too.
-  increment_ = (Mix(seed ^ 0x5851f42d4c957f2dULL) << 1u) | 1u;
-  state_ = 0;
-  NextBits();
-  state_ += Mix(seed);
-  NextBits();
-}
+void RandomSequence::Seed(std::uint64_t seed) { Start(Mix(seed), Mix(seed ^ 0x5851f42d4c957f2dULL)); }
 
 void RandomSequence::SeedFromClock() {
   if (clock_replaced_) {

@@ -15,7 +15,7 @@ class RandomSource {
   ~RandomSource() = default;
 };
 
-// The one generator both programs use: PCG32 (XSH-RR) with a fixed start
+// The one generator both programs use: PCG32 (XSH-RR) starting from a fixed
 // state, each value made from the top 24 bits of one 32-bit output, so the
 // same build yields the same values on every compiler and system.
 class RandomSequence final : public RandomSource {
@@ -33,8 +33,11 @@ class RandomSequence final : public RandomSource {
   // run can be repeated exactly (the frame renderer's --seed).
   void ReplaceClockSeed(std::uint64_t seed);
 
- private:
+  // The next raw 32-bit output, of which NextRandom keeps the top 24 bits.
   std::uint32_t NextBits();
+
+ private:
+  void Start(std::uint64_t initial_state, std::uint64_t stream);
 
   std::uint64_t state_;
   std::uint64_t increment_;
