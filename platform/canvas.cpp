@@ -64,22 +64,22 @@ void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
   const PixelRect area = Intersection(rect, Bounds());
   if (area.Empty()) return;
   const std::uint32_t value = ToPixel(color);
-  // Only the rows and columns that really change are reported.
-  PixelRect changed{};
+  // Each run of pixels that really changes is reported, so clearing a few
+  // small shapes off a large area reports those shapes, not the area.
   for (int y = area.y; y < area.Bottom(); ++y) {
     std::uint32_t* row = &At(area.x, y);
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < area.width; ++i) {
-      if (row[i] != value) {
-        if (first < 0) first = i;
-        last = i;
+    int run_start = -1;
+    for (int i = 0; i <= area.width; ++i) {
+      const bool changes = i < area.width && row[i] != value;
+      if (changes) {
         row[i] = value;
+        if (run_start < 0) run_start = i;
+      } else if (run_start >= 0) {
+        dirty_.Add({area.x + run_start, y, i - run_start, 1});
+        run_start = -1;
       }
     }
-    if (first >= 0) changed = Union(changed, {area.x + first, y, last - first + 1, 1});
   }
-  dirty_.Add(changed);
 }
 
 void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue color) {
@@ -100,6 +100,37 @@ void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue 
     for (int x = left; x < right; ++x) {
       const double dx = x + 0.5 - centre_x;
       if (std::fabs(std::sqrt(dx * dx + dy * dy) - radius) <= 0.5) SetPixel(x, y, color);
+    }
+  }
+}
+
+void Canvas::Ellipse(long long left, long long top, long long right, long long bottom, ColorValue pen,
+                     std::optional<ColorValue> brush) {
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  if (right == left || bottom == top) return;
+  // In doubles relative to the centre: exact for any 32-bit box.
+  const double centre_x = (static_cast<double>(left) + static_cast<double>(right)) / 2.0;
+  const double centre_y = (static_cast<double>(top) + static_cast<double>(bottom)) / 2.0;
+  const double radius_x = (static_cast<double>(right) - static_cast<double>(left)) / 2.0;
+  const double radius_y = (static_cast<double>(bottom) - static_cast<double>(top)) / 2.0;
+  auto inside = [&](long long x, long long y) {
+    if (x < left || x >= right || y < top || y >= bottom) return false;
+    const double dx = (static_cast<double>(x) + 0.5 - centre_x) / radius_x;
+    const double dy = (static_cast<double>(y) + 0.5 - centre_y) / radius_y;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  const long long first_x = std::max<long long>(left, 0), last_x = std::min<long long>(right, width_);
+  const long long first_y = std::max<long long>(top, 0), last_y = std::min<long long>(bottom, height_);
+  for (long long y = first_y; y < last_y; ++y) {
+    for (long long x = first_x; x < last_x; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      if (edge) {
+        SetPixel(static_cast<int>(x), static_cast<int>(y), pen);
+      } else if (brush) {
+        SetPixel(static_cast<int>(x), static_cast<int>(y), *brush);
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/color.h"
@@ -38,6 +39,14 @@ class Canvas {
   // whose centres lie within half a pixel of the circle. Non-finite input and
   // any part outside the canvas draw nothing.
   void Circle(double centre_x, double centre_y, double radius, ColorValue color);
+
+  // The ellipse inscribed in the box [left, right) x [top, bottom): the
+  // pixels whose centres lie inside it or on it, those at its edge (a
+  // neighbour left, right, above or below is outside) in `pen`, the rest in
+  // `brush`, or left as they are when `brush` is empty. A 1x1 box is one
+  // pixel, 2x2 four. Reversed boxes are put the right way round; clipped.
+  void Ellipse(long long left, long long top, long long right, long long bottom, ColorValue pen,
+               std::optional<ColorValue> brush);
 
   DirtyRegion& Dirty() { return dirty_; }
   const DirtyRegion& Dirty() const { return dirty_; }

@@ -12,23 +12,29 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 }
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  const int left = std::max(a.x, b.x);
-  const int top = std::max(a.y, b.y);
-  const int right = std::min(a.Right(), b.Right());
-  const int bottom = std::min(a.Bottom(), b.Bottom());
+  if (a.Empty() || b.Empty()) return {};
+  // In 64 bits: a rectangle far out (x near the int limit) must not overflow.
+  const long long left = std::max<long long>(a.x, b.x);
+  const long long top = std::max<long long>(a.y, b.y);
+  const long long right = std::min<long long>(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
+  const long long bottom =
+      std::min<long long>(static_cast<long long>(a.y) + a.height, static_cast<long long>(b.y) + b.height);
   if (right <= left || bottom <= top) return {};
-  return {left, top, right - left, bottom - top};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
 void DirtyRegion::Add(const PixelRect& rect) {
   if (rect.Empty()) return;
-  // Successive changes are usually at the same place (a dot erased and drawn
-  // again), so the last rectangle is the one worth checking first.
-  if (count_ > 0) {
-    PixelRect& last = rects_[count_ - 1];
-    const PixelRect merged = Union(last, rect);
-    if (merged.Area() <= last.Area() + rect.Area()) {
-      last = merged;
+  // Changes come in clusters (a dot erased and drawn again, the rows of one
+  // disc), so the newest few rectangles are the ones worth merging with; a
+  // merge may show a few unchanged pixels, which costs less than a rectangle.
+  constexpr std::size_t kRecent = 8;
+  constexpr long long kWaste = 32;
+  for (std::size_t i = count_; i > 0 && i + kRecent > count_; --i) {
+    PixelRect& recent = rects_[i - 1];
+    const PixelRect merged = Union(recent, rect);
+    if (merged.Area() <= recent.Area() + rect.Area() + kWaste) {
+      recent = merged;
       return;
     }
   }

@@ -38,6 +38,18 @@ void Form::Circle(float x, float y, float radius, ColorValue color) {
   window_->canvas.Circle(ToPixels(x), ToPixels(y), ToPixels(radius), ResolveColor(color));
 }
 
+void Form::SetForeColor(ColorValue color) {
+  fore_color_ = color;
+  if (window_ != nullptr) window_->dc.pen = ResolveColor(color);
+}
+
+void Form::SetFillColor(ColorValue color) {
+  fill_color_ = color;
+  if (window_ != nullptr) window_->dc.brush = ResolveColor(color);
+}
+
+HDC Form::hDC() { return &window_->dc; }
+
 void Form::Refresh() { window_->refresh_requested = true; }
 
 void Form::Unload() { window_->unload_requested = true; }

@@ -5,6 +5,7 @@
 #include "common/color.h"
 #include "common/random.h"
 #include "platform/form_properties.h"
+#include "platform/gdi.h"
 #include "platform/timer_control.h"
 
 struct FormWindow;
@@ -35,9 +36,10 @@ class Form {
 
   ColorValue BackColor() const { return back_color_; }
   ColorValue ForeColor() const { return fore_color_; }
-  void SetForeColor(ColorValue color) { fore_color_ = color; }
+  // The pen and the brush of hDC take a new colour at once.
+  void SetForeColor(ColorValue color);
   ColorValue FillColor() const { return fill_color_; }
-  void SetFillColor(ColorValue color) { fill_color_ = color; }
+  void SetFillColor(ColorValue color);
 
   // Outer size in twips: the drawing area plus the frame and title bar the
   // window manager adds.
@@ -50,6 +52,10 @@ class Form {
   // Outline of a circle in `color`, centre and radius in scale units,
   // clipped to the drawing area; ForeColor is left as it is.
   void Circle(float x, float y, float radius, ColorValue color);
+
+  // The device context of the drawing area (with a persistent image, of the
+  // image), valid until the running handler returns.
+  HDC hDC();
 
   // Shows what has been drawn now rather than when the handler returns.
   void Refresh();

@@ -5,6 +5,9 @@
 FormDriver::FormDriver(Form& form, int width, int height, double twips_per_pixel)
     : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel) {
   form_.window_ = &window_;
+  window_.dc.pen = ResolveColor(form.ForeColor());
+  window_.dc.brush = ResolveColor(form.FillColor());
+  window_.dc.hollow_brush = form.Properties().fill_style == FillStyle::Transparent;
 }
 
 FormDriver::~FormDriver() { form_.window_ = nullptr; }

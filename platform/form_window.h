@@ -2,6 +2,7 @@
 
 #include "common/random.h"
 #include "platform/canvas.h"
+#include "platform/gdi.h"
 
 // The frame a window manager puts round the drawing area, in pixels.
 struct WindowFrame {
@@ -15,9 +16,14 @@ struct WindowFrame {
 // units and frame, and the requests its handlers made.
 struct FormWindow {
   FormWindow(int width, int height, ColorValue back_color, double twips_per_pixel_)
-      : canvas(width, height, back_color), twips_per_pixel(twips_per_pixel_) {}
+      : canvas(width, height, back_color), twips_per_pixel(twips_per_pixel_) {
+    dc.canvas = &canvas;
+  }
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
 
   Canvas canvas;
+  DeviceContext dc;  // draws into `canvas`
   double twips_per_pixel;
   WindowFrame frame;
   RandomSequence random;

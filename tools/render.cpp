@@ -11,6 +11,7 @@
 #include "platform/memory/memory_host.h"
 #include "tools/png_file.h"
 #include "tools/render_options.h"
+#include "plenwick/frm_cazimel.h"
 #include "velorin/frm_velorin.h"
 
 namespace {
@@ -25,7 +26,7 @@ int Refuse(const std::string& why) {
 
 std::unique_ptr<Form> MakeForm(const std::string& program) {
   if (program == "velorin") return std::make_unique<frmVelorin>();
-  return nullptr;
+  return std::make_unique<frmCazimel>();
 }
 
 // The output directory exists (made if missing) and takes files.
@@ -55,7 +56,6 @@ int main(int argc, char** argv) {
   const RenderOptions& options = *parsed.options;
 
   std::unique_ptr<Form> form = MakeForm(options.program);
-  if (!form) return Refuse(options.program + " is not built yet");
   if (options.every > 0) {
     if (const std::string why = PrepareOutput(options.out_dir); !why.empty()) return Refuse(why);
   }

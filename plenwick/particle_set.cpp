@@ -1,0 +1,46 @@
+#include "plenwick/particle_set.h"
+
+#include "common/rounding.h"
+
+namespace {
+
+// r * scale + 1, rounded half to even. Both factors are floats, so their
+// product is exact in double and only the final rounding decides the result.
+std::int32_t Scaled(float r, float scale) {
+  return RoundHalfEven(static_cast<double>(r) * static_cast<double>(scale) + 1.0);
+}
+
+}  // namespace
+
+void ParticleSet::InitParticles(RandomSource& random, float width, float height) {
+  random.SeedFromClock();
+  for (Particle& particle : Particles) {
+    // The draws go in this order; Size comes before Speed although Speed
+    // precedes it in the record.
+    particle.X = Scaled(random.NextRandom(), width);
+    particle.Y = Scaled(random.NextRandom(), height);
+    particle.Size = Scaled(random.NextRandom(), 5.0f);
+    particle.Speed = Scaled(random.NextRandom(), 25.0f);
+    const std::int32_t red = Scaled(random.NextRandom(), 255.0f);
+    const std::int32_t green = Scaled(random.NextRandom(), 255.0f);
+    const std::int32_t blue = Scaled(random.NextRandom(), 255.0f);
+    particle.Color = MakeColor(red, green, blue);  // 256 counts as 255
+  }
+}
+
+void ParticleSet::StepParticle(int index, float width, float height, RandomSource& random) {
+  Particle& particle = Particles[index];
+  const std::int32_t h = RoundHalfEven(height);
+  // A drawing area with no height (a minimized window reports 0): nothing to
+  // fall through, the particle stays as it is. A negative height is treated
+  // the same way rather than wrapping by a negative divisor.
+  if (h <= 0) return;
+
+  // C++ % truncates toward zero; Y is positive, so this is the plain remainder.
+  particle.Y = particle.Y % h + particle.Speed;
+  if (static_cast<double>(particle.Y) > static_cast<double>(height)) {
+    // Past the bottom edge: a new column and speed now, Y wraps next step.
+    particle.X = Scaled(random.NextRandom(), width);
+    particle.Speed = Scaled(random.NextRandom(), 25.0f);
+  }
+}
