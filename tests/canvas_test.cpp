@@ -130,8 +130,8 @@ TEST(CanvasDirty, UnchangedPixelsAreNotReported) {
   canvas.SetPixel(9, 12, kWhite);
   canvas.Dirty().Clear();
   canvas.FillRect({0, 0, 16, 16}, kBlack);  // clears only where the two dots were
-  ASSERT_EQ(canvas.Dirty().Count(), 1u);
-  EXPECT_EQ(*canvas.Dirty().begin(), (PixelRect{3, 4, 7, 9}));
+  const std::vector<PixelRect> reported(canvas.Dirty().begin(), canvas.Dirty().end());
+  EXPECT_EQ(reported, (std::vector<PixelRect>{{3, 4, 1, 1}, {9, 12, 1, 1}}));
 }
 
 TEST(CanvasFill, ClipsToTheCanvas) {

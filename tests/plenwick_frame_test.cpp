@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/memory/memory_host.h"
+#include "plenwick/frm_cazimel.h"
+
+namespace {
+
+constexpr ColorValue kBlack = 0x000000;
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+std::vector<ColorValue> Pixels(const Canvas& canvas) {
+  std::vector<ColorValue> pixels;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x) pixels.push_back(canvas.ColorAt(x, y));
+  return pixels;
+}
+
+// A run of the window on the memory backend with a fixed seed.
+struct SeededRun {
+  explicit SeededRun(std::uint64_t seed, int width = kWidth, int height = kHeight) : host(form, width, height) {
+    host.Window().random.ReplaceClockSeed(seed);
+    host.Start();
+  }
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(host.Tick());
+      host.Present();
+    }
+  }
+
+  frmCazimel form;
+  MemoryHost host;
+};
+
+TEST(PlenwickFrames, BeforeTheFirstTickTheWindowShowsTheDefaultBackground) {
+  SeededRun run(1);
+  for (ColorValue pixel : Pixels(run.host.TheCanvas())) ASSERT_EQ(pixel, MakeColor(192, 192, 192));
+  // Filled at load from the drawing area's size.
+  for (const Particle& particle : run.form.Set().Particles) {
+    EXPECT_GE(particle.X, 1);
+    EXPECT_LE(particle.X, kWidth + 1);
+    EXPECT_GE(particle.Y, 1);
+    EXPECT_LE(particle.Y, kHeight + 1);
+  }
+}
+
+TEST(PlenwickFrames, AFrameIsBlackWithEachDiscInItsColourDrawnInIndexOrder) {
+  SeededRun run(2);
+  run.Ticks(5);
+  const Canvas& canvas = run.host.TheCanvas();
+  std::vector<ColorValue> colours;
+  for (const Particle& particle : run.form.Set().Particles) colours.push_back(particle.Color);
+  int coloured = 0;
+  for (ColorValue pixel : Pixels(canvas)) {
+    if (pixel == kBlack) continue;
+    ++coloured;
+    ASSERT_NE(std::find(colours.begin(), colours.end(), pixel), colours.end()) << std::hex << pixel;
+  }
+  EXPECT_GT(coloured, 20);
+  // Where discs overlap the higher index wins: the last disc is whole.
+  const Particle& last = run.form.Set().Particles[ParticleCount - 1];
+  if (last.X >= 0 && last.Y >= 0 && last.X + last.Size <= kWidth && last.Y + last.Size <= kHeight) {
+    EXPECT_EQ(canvas.ColorAt(last.X + last.Size / 2, last.Y + last.Size / 2), last.Color);
+  }
+}
+
+TEST(PlenwickFrames, TheSameSeedGivesTheSamePicturesAndAnotherSeedOthers) {
+  SeededRun first(42), second(42), other(43);
+  for (int frame = 0; frame < 100; ++frame) {
+    first.Ticks(1);
+    second.Ticks(1);
+    other.Ticks(1);
+    ASSERT_EQ(Pixels(first.host.TheCanvas()), Pixels(second.host.TheCanvas())) << frame;
+  }
+  EXPECT_NE(Pixels(first.host.TheCanvas()), Pixels(other.host.TheCanvas()));
+}
+
+TEST(PlenwickFrames, TheImageIsShownOnlyWhenTheFrameIsComplete) {
+  SeededRun run(3);
+  run.Ticks(2);
+  EXPECT_FALSE(run.host.WantsPresent());
+  ASSERT_TRUE(run.host.Tick());
+  EXPECT_TRUE(run.host.WantsPresent());  // the frame ends with Refresh
+  run.host.Present();
+  // An uncovered part is painted again from the image, which stays as it was.
+  const auto before = Pixels(run.host.TheCanvas());
+  run.host.Expose({10, 10, 100, 80});
+  EXPECT_TRUE(run.host.WantsPresent());
+  EXPECT_EQ(Pixels(run.host.TheCanvas()), before);
+}
+
+TEST(PlenwickFrames, AnyKeyUnloadsBetweenFrames) {
+  for (int key : {int{'a'}, 27, 0x4000003A /* F1 */, 0x400000E1 /* left shift */}) {
+    SeededRun run(4);
+    run.Ticks(3);
+    const auto before = Pixels(run.host.TheCanvas());
+    run.host.PressKey(key, key == 0x4000003A ? 1 : 0);
+    EXPECT_TRUE(run.host.Unloaded()) << key;
+    EXPECT_FALSE(run.host.Tick()) << key;
+    EXPECT_EQ(Pixels(run.host.TheCanvas()), before) << key;
+  }
+}
+
+TEST(PlenwickFrames, ADrawingAreaWithNoHeightLeavesTheDiscsWhereTheyAre) {
+  SeededRun run(5);
+  run.Ticks(3);
+  const auto particles = run.form.Set().Particles;
+  run.host.Resize(kWidth, 0);
+  run.Ticks(10);
+  EXPECT_EQ(run.form.Set().Particles, particles);
+  // Restored, they fall on.
+  run.host.Resize(kWidth, kHeight);
+  run.Ticks(1);
+  EXPECT_NE(run.form.Set().Particles, particles);
+}
+
+TEST(PlenwickFrames, DiscsReachTheWholeAreaAfterAResizeOnlyThroughNewColumns) {
+  SeededRun run(6, 100, 60);
+  run.host.Resize(400, 300);
+  run.Ticks(1);
+  for (const Particle& particle : run.form.Set().Particles) {
+    if (particle.Y <= 300) {
+      EXPECT_LE(particle.X, 101) << "a column beyond the load-time width before wrapping";
+    }
+  }
+  run.Ticks(400);
+  int beyond = 0;
+  for (const Particle& particle : run.form.Set().Particles) beyond += particle.X > 101;
+  EXPECT_GT(beyond, 0);
+}
+
+}  // namespace
