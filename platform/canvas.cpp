@@ -27,6 +27,7 @@ Canvas::Canvas(int width, int height, ColorValue fill)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, ToPixel(fill)) {
   dirty_.Add(Bounds());
+  AddInk(Bounds(), ToPixel(fill));
 }
 
 ColorValue Canvas::ColorAt(int x, int y) const {
@@ -49,21 +50,24 @@ void Canvas::Resize(int width, int height, ColorValue fill) {
   height_ = height;
   dirty_.Clear();
   dirty_.Add(Bounds());
+  AddInk(Bounds(), ToPixel(fill));
 }
 
-void Canvas::SetPixel(int x, int y, ColorValue color) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+void Canvas::Plot(int x, int y, std::uint32_t value) {
   std::uint32_t& pixel = At(x, y);
-  const std::uint32_t value = ToPixel(color);
   if (pixel == value) return;
   pixel = value;
   dirty_.Add({x, y, 1, 1});
 }
 
-void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
-  const PixelRect area = Intersection(rect, Bounds());
-  if (area.Empty()) return;
+void Canvas::SetPixel(int x, int y, ColorValue color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   const std::uint32_t value = ToPixel(color);
+  Plot(x, y, value);
+  AddInk({x, y, 1, 1}, value);
+}
+
+void Canvas::FillRuns(const PixelRect& area, std::uint32_t value) {
   // Each run of pixels that really changes is reported, so clearing a few
   // small shapes off a large area reports those shapes, not the area.
   for (int y = area.y; y < area.Bottom(); ++y) {
@@ -80,6 +84,20 @@ void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
       }
     }
   }
+}
+
+void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
+  const PixelRect area = Intersection(rect, Bounds());
+  if (area.Empty()) return;
+  const std::uint32_t value = ToPixel(color);
+  if (value != 0) {
+    FillRuns(area, value);
+    ink_.Add(area);
+    return;
+  }
+  // Black: outside the ink there is nothing to change.
+  for (const PixelRect& inked : ink_) FillRuns(Intersection(inked, area), value);
+  ink_.RemoveInside(area);
 }
 
 void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue color) {
@@ -122,14 +140,19 @@ void Canvas::Ellipse(long long left, long long top, long long right, long long b
   };
   const long long first_x = std::max<long long>(left, 0), last_x = std::min<long long>(right, width_);
   const long long first_y = std::max<long long>(top, 0), last_y = std::min<long long>(bottom, height_);
+  if (first_x >= last_x || first_y >= last_y) return;
+  const std::uint32_t pen_value = ToPixel(pen);
+  const PixelRect box{static_cast<int>(first_x), static_cast<int>(first_y), static_cast<int>(last_x - first_x),
+                      static_cast<int>(last_y - first_y)};
+  AddInk(box, pen_value | (brush ? ToPixel(*brush) : 0u));
   for (long long y = first_y; y < last_y; ++y) {
     for (long long x = first_x; x < last_x; ++x) {
       if (!inside(x, y)) continue;
       const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
       if (edge) {
-        SetPixel(static_cast<int>(x), static_cast<int>(y), pen);
+        Plot(static_cast<int>(x), static_cast<int>(y), pen_value);
       } else if (brush) {
-        SetPixel(static_cast<int>(x), static_cast<int>(y), *brush);
+        Plot(static_cast<int>(x), static_cast<int>(y), ToPixel(*brush));
       }
     }
   }

@@ -30,7 +30,8 @@ class Canvas {
   // Sets one pixel; outside the canvas nothing happens.
   void SetPixel(int x, int y, ColorValue color);
 
-  // Fills `rect`, clipped to the canvas.
+  // Fills `rect`, clipped to the canvas. Filling with black costs what it
+  // changes: only the parts that may hold other colours are visited.
   void FillRect(const PixelRect& rect, ColorValue color);
 
   // Outline of a circle, centre and radius in pixels (fractions allowed). A
@@ -50,6 +51,8 @@ class Canvas {
 
   DirtyRegion& Dirty() { return dirty_; }
   const DirtyRegion& Dirty() const { return dirty_; }
+  // Covers every pixel that may not be black.
+  const DirtyRegion& Ink() const { return ink_; }
 
   static std::uint32_t ToPixel(ColorValue color) {
     return (static_cast<std::uint32_t>(RedOf(color)) << 16) | (static_cast<std::uint32_t>(GreenOf(color)) << 8) |
@@ -58,9 +61,19 @@ class Canvas {
 
  private:
   std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  // Writes one pixel inside the canvas and records the change; the caller
+  // accounts for ink.
+  void Plot(int x, int y, std::uint32_t value);
+  // Sets the pixels of `area` (inside the canvas) to `value`, recording
+  // each run that changes.
+  void FillRuns(const PixelRect& area, std::uint32_t value);
+  void AddInk(const PixelRect& rect, std::uint32_t value) {
+    if (value != 0) ink_.Add(rect);
+  }
 
   int width_;
   int height_;
   std::vector<std::uint32_t> pixels_;
   DirtyRegion dirty_;
+  DirtyRegion ink_;
 };

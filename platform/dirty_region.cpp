@@ -53,3 +53,11 @@ void DirtyRegion::Add(const PixelRect& rect) {
   }
   rects_[best] = Union(rects_[best], rect);
 }
+
+void DirtyRegion::RemoveInside(const PixelRect& area) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (Intersection(rects_[i], area) != rects_[i]) rects_[kept++] = rects_[i];
+  }
+  count_ = kept;
+}

@@ -21,8 +21,9 @@ struct PixelRect {
 PixelRect Union(const PixelRect& a, const PixelRect& b);
 PixelRect Intersection(const PixelRect& a, const PixelRect& b);
 
-// The parts of a canvas changed since they were last shown, as a short list
-// of rectangles that together cover every changed pixel. The list has a fixed
+// A set of pixels kept as a short list of rectangles that together cover it,
+// more or less tightly: the parts of a canvas changed since they were last
+// shown, or those that may not be black. The list has a fixed
 // capacity, so recording a change never allocates: when it is full, the new
 // rectangle is merged into the one it enlarges least.
 class DirtyRegion {
@@ -31,6 +32,8 @@ class DirtyRegion {
 
   void Add(const PixelRect& rect);
   void Clear() { count_ = 0; }
+  // Drops the rectangles that lie wholly inside `area`.
+  void RemoveInside(const PixelRect& area);
 
   bool Empty() const { return count_ == 0; }
   std::size_t Count() const { return count_; }

@@ -146,6 +146,51 @@ TEST(CanvasFill, ClipsToTheCanvas) {
     }
 }
 
+TEST(CanvasFill, BlackFillGivesTheSamePixelsAsAFullFill) {
+  // The black fill visits only what may not be black; a reference canvas
+  // filled pixel by pixel must come out the same on random frames.
+  std::mt19937 generator(7);
+  auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); };
+  Canvas fast(96, 64, MakeColor(192, 192, 192));
+  Canvas reference(96, 64, MakeColor(192, 192, 192));
+  for (int frame = 0; frame < 300; ++frame) {
+    const int shapes = uniform(0, 60);
+    for (int i = 0; i < shapes; ++i) {
+      const ColorValue color = MakeColor(uniform(0, 255), uniform(0, 255), uniform(0, 255));
+      const int x = uniform(-8, 100), y = uniform(-8, 70), size = uniform(0, 12);
+      switch (uniform(0, 3)) {
+        case 0:
+          for (Canvas* canvas : {&fast, &reference}) canvas->Ellipse(x, y, x + size, y + size, color, color);
+          break;
+        case 1:
+          for (Canvas* canvas : {&fast, &reference}) canvas->Circle(x + 0.5, y + 0.25, size / 3.0, color);
+          break;
+        case 2:
+          for (Canvas* canvas : {&fast, &reference}) canvas->SetPixel(x, y, color);
+          break;
+        default:
+          for (Canvas* canvas : {&fast, &reference}) canvas->FillRect({x, y, size, size / 2}, color);
+          break;
+      }
+    }
+    if (frame % 50 == 49) {
+      const int width = uniform(1, 120), height = uniform(1, 80);
+      fast.Resize(width, height, kBlack);
+      reference.Resize(width, height, kBlack);
+    }
+    const PixelRect clear = frame % 3 == 0 ? fast.Bounds() : PixelRect{uniform(-10, 60), uniform(-10, 40), uniform(0, 90), uniform(0, 60)};
+    fast.FillRect(clear, kBlack);
+    for (int y = 0; y < reference.Height(); ++y)
+      for (int x = 0; x < reference.Width(); ++x)
+        if (x >= clear.x && x < clear.Right() && y >= clear.y && y < clear.Bottom()) reference.SetPixel(x, y, kBlack);
+    ASSERT_EQ(PaintedPixels(fast, kBlack), PaintedPixels(reference, kBlack)) << "frame " << frame;
+    for (const auto& [x, y] : PaintedPixels(fast, kBlack)) {
+      ASSERT_EQ(fast.ColorAt(x, y), reference.ColorAt(x, y));
+      ASSERT_TRUE(Covered(fast.Ink(), x, y)) << "frame " << frame;
+    }
+  }
+}
+
 TEST(CanvasResize, KeepsSharedPixelsAndFillsTheRest) {
   Canvas canvas(4, 4, kBlack);
   canvas.SetPixel(1, 1, kWhite);
