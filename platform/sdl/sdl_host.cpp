@@ -361,6 +361,9 @@ int SdlWindowRun::Run() {
     }
     const std::int64_t now = Now();
     MaybeActivate(now);
+    // The window manager may report its frame at any time, with no event of
+    // SDL's; the outer size read by a frame is the one it has then.
+    RefreshFrame();
     driver_->TickIfDue(now);
     Present();
   }
