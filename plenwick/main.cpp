@@ -1,7 +1,7 @@
-#include "platform/sdl/sdl_host.h"
+#include "platform/desktop_window.h"
 #include "plenwick/frm_cazimel.h"
 
 int main() {
   frmCazimel form;
-  return RunInSdlWindow(form, "plenwick");
+  return RunInDesktopWindow(form, "plenwick");
 }

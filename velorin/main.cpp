@@ -1,7 +1,7 @@
-#include "platform/sdl/sdl_host.h"
+#include "platform/desktop_window.h"
 #include "velorin/frm_velorin.h"
 
 int main() {
   frmVelorin form;
-  return RunInSdlWindow(form, "velorin");
+  return RunInDesktopWindow(form, "velorin");
 }

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_host.h"
+#include "platform/desktop_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -372,7 +372,7 @@ int SdlWindowRun::Run() {
 
 }  // namespace
 
-int RunInSdlWindow(Form& form, const char* program_name) {
+int RunInDesktopWindow(Form& form, const char* program_name) {
   SdlWindowRun run(form, program_name);
   return run.Run();
 }

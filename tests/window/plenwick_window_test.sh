@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# Real-window test of plenwick under openbox on a private Xvfb.
+#
+#   tests/window/plenwick_window_test.sh build/release/plenwick/plenwick
+#
+# Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
+# line; exits 1 if any check failed. The program is started several times in
+# one X session. Every wait is bounded, and each run is killed by its PID if it
+# outstays the test. Screenshots are kept in $WINDOW_TEST_ARTIFACTS (created if
+# needed), else in a fresh temporary folder.
+
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 <path-to-plenwick>" >&2
+  exit 2
+fi
+plenwick=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=xsession.sh
+source "$here/xsession.sh"
+
+for cmd in xdotool wmctrl xprop xwininfo import convert compare; do
+  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed" >&2; exit 2; }
+done
+
+if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
+  artifacts=$WINDOW_TEST_ARTIFACTS
+  mkdir -p "$artifacts" || exit 2
+else
+  artifacts=$(mktemp -d "${TMPDIR:-/tmp}/plenwick-window.XXXXXX") || exit 2
+fi
+
+checks=0
+failures=0
+ok() { checks=$((checks + 1)); echo "ok - $1"; }
+not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+# verdict NAME VALUE_SEEN: ok when the command just before it succeeded; the
+# value seen is shown with a failure so the log says what was wrong.
+verdict() {
+  local rc=$?
+  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
+}
+
+# wait_gone PID SECONDS: 0 when the process ended within the time.
+wait_gone() {
+  local pid=$1 i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# One run of the program at a time: its PID and window.
+pid=
+wid=
+# stop_run: kill the current run if it is still there, and forget it.
+stop_run() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    wait_gone "$pid" 2 || kill -KILL "$pid" 2>/dev/null
+  fi
+  [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  pid=
+  wid=
+}
+# shellcheck disable=SC2317  # called from the EXIT trap
+cleanup() {
+  stop_run
+  stop_xsession
+}
+
+finish() {
+  echo "1..$checks"
+  echo "# screenshots and logs in $artifacts"
+  [ "$failures" -eq 0 ] || { echo "# $failures of $checks checks failed"; exit 1; }
+  exit 0
+}
+
+# ended_status SECONDS: sets status to the exit status of the current run if
+# it ends within the time, else to a text saying it did not. Not to be called
+# in $(...): only this shell can wait for its own children.
+ended_status() {
+  if wait_gone "$pid" "$1"; then
+    wait "$pid"
+    status=$?
+  else
+    status="still running after $1 s"
+  fi
+}
+
+# prop WINDOW NAME: the property's value as xprop prints it after " = ".
+prop() { xprop -id "$1" -notype "$2" 2>/dev/null | sed -n 's/^[^=]* = //p'; }
+
+# Client geometry of the current window: x y width height, absolute.
+geometry() {
+  xwininfo -id "$wid" 2>/dev/null | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# start_run NAME: start the program, wait up to 10 s for its visible window and
+# up to 3 s more for it to cover the screen. Sets pid and wid; returns 1 (and
+# says why) when no window appears.
+start_run() {
+  # Only a window that was not there before belongs to this run.
+  local before w i
+  before=" $(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ') "
+  env -u SDL_VIDEODRIVER "$plenwick" >"$artifacts/$1.out" 2>"$artifacts/$1.err" &
+  pid=$!
+  wid=
+  for ((i = 0; i < 100; i++)); do
+    sleep 0.1
+    for w in $(xdotool search --onlyvisible --classname plenwick 2>/dev/null); do
+      [[ $before == *" $w "* ]] || { wid=$w; break; }
+    done
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  if [ "$before" != "  " ]; then
+    echo "# windows of an earlier run are still there:$before"
+  fi
+  if [ -z "$wid" ]; then
+    sed 's/^/# plenwick: /' "$artifacts/$1.err"
+    stop_run
+    return 1
+  fi
+  for ((i = 0; i < 30; i++)); do
+    read -r win_x win_y win_w win_h < <(geometry)
+    [ "$win_x $win_y $win_w $win_h" = "0 0 $screen_w $screen_h" ] && break
+    sleep 0.1
+  done
+  return 0
+}
+
+# focus_run: give the current window the input focus; 0 when it has it.
+focus_run() {
+  timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+  timeout 5 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
+  focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
+  [ "$focus" = "$wid" ]
+}
+
+# pixels IMAGE: "<pixels not black> <of those, not grey> <pure black pixels>
+# <colours other than black>" over the whole screen.
+pixels() {
+  convert "$1" -depth 8 -format %c histogram:info:- | awk '
+    { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#/) hex = substr($i, 2, 6) }
+    hex == "000000" { black += n; next }
+    { lit += n; colours++
+      if (substr(hex, 1, 2) != substr(hex, 3, 2) || substr(hex, 3, 2) != substr(hex, 5, 2)) tint += n }
+    END { print lit + 0, tint + 0, black + 0, colours + 0 }'
+}
+# colours IMAGE: the colours other than black, one per line, sorted.
+colours() {
+  convert "$1" -depth 8 -format %c histogram:info:- |
+    grep -o '#[0-9A-Fa-f]\{6\}' | grep -vi '^#000000$' | sort -u
+}
+
+# ---------------------------------------------------------------------------
+# Case 1: with no display reachable the program says so on one line and exits 1.
+# DISPLAY names a number no server answers on; an empty runtime folder keeps a
+# Wayland compositor of the surrounding desktop out of reach.
+absent=
+for n in 65123 64987 63011; do
+  if ! timeout 3 xprop -display ":$n" -root >/dev/null 2>&1; then absent=:$n; break; fi
+done
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/plenwick-noruntime.XXXXXX")
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" \
+  "$plenwick" >"$artifacts/no-display.out" 2>"$artifacts/no-display.err" &
+pid=$!
+ended_status 5
+stop_run
+rmdir "$runtime"
+lines=$(awk 'END { print NR }' "$artifacts/no-display.err")
+first=$(head -n 1 "$artifacts/no-display.err")
+[ "$status" = 1 ]
+verdict "without a display (DISPLAY=$absent) it exits with status 1" "$status"
+[ "$lines" = 1 ]
+verdict "without a display it writes exactly one line on stderr" "$lines lines"
+[[ $first == "plenwick: cannot open a display"* ]]
+verdict "that line starts with 'plenwick: cannot open a display'" "$first"
+echo "# stderr: $first"
+
+# ---------------------------------------------------------------------------
+# Case 2: the window under a real window manager.
+start_xsession 1280x800 || { not_ok "private X session starts"; finish; }
+trap cleanup EXIT
+echo "# display $DISPLAY"
+read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+screen_px=$((screen_w * screen_h))
+
+if ! start_run run1; then
+  not_ok "a visible window of class plenwick appears within 10 s"
+  finish
+fi
+ok "a visible window of class plenwick appears"
+
+title=$(prop "$wid" _NET_WM_NAME)
+[ "$title" = '"Cazimel"' ]
+verdict "title (_NET_WM_NAME) is exactly \"Cazimel\"" "$title"
+class=$(prop "$wid" WM_CLASS)
+[ "$class" = '"plenwick", "plenwick"' ]
+verdict "WM_CLASS is plenwick" "$class"
+state=", $(prop "$wid" _NET_WM_STATE),"
+[[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
+verdict "state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
+[[ $state == *", _NET_WM_STATE_FULLSCREEN,"* ]]
+verdict "state has _NET_WM_STATE_FULLSCREEN" "$state"
+geo="${win_w}x${win_h}+${win_x}+${win_y} on ${screen_w}x${screen_h}"
+[ "$win_x $win_y $win_w $win_h" = "0 0 $screen_w $screen_h" ]
+verdict "the window covers the screen exactly: ${screen_w}x${screen_h} at 0,0" "$geo"
+extents=$(prop "$wid" _NET_FRAME_EXTENTS)
+[ "$extents" = "0, 0, 0, 0" ]
+verdict "no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "${extents:-none}"
+
+# The icon is a list of CARDINALs: width, height, then width*height pixels.
+icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null | sed -n 's/^[^=]* = //p')
+icon_head=$(echo "$icon" | cut -d, -f1-2 | tr -d ' ')
+icon_count=$(echo "$icon" | tr ',' '\n' | grep -c '[0-9]')
+[ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
+verdict "_NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
+
+# Screenshots of the whole screen, which the window covers.
+sleep 0.5
+shot1=$artifacts/plenwick-run1-a.png
+shot2=$artifacts/plenwick-run1-b.png
+import -window root "$shot1"
+sleep 0.3
+import -window root "$shot2"
+echo "# screenshot $shot1"
+echo "# screenshot $shot2"
+read -r lit1 tint1 black1 ncol1 < <(pixels "$shot1")
+read -r lit2 tint2 _ ncol2 < <(pixels "$shot2")
+echo "# run 1: $lit1 then $lit2 pixels not black, in $ncol1 and $ncol2 colours"
+# 50 discs of at most 6x6 px: at most 1800 lit pixels, and a handful of discs
+# may be out of sight, but a few dozen pixels are always there.
+[[ $lit1 -ge 20 && $lit1 -le 1800 ]]
+verdict "first screenshot: 20 to 1800 disc pixels" "$lit1 pixels not black"
+[[ $lit2 -ge 20 && $lit2 -le 1800 ]]
+verdict "second screenshot: 20 to 1800 disc pixels" "$lit2 pixels not black"
+[[ $black1 -ge $((screen_px - 1800)) ]]
+verdict "all other pixels are pure black" "$black1 of $screen_px black"
+[[ $ncol1 -ge 5 && $ncol1 -le 50 ]]
+verdict "5 to 50 disc colours (one per disc, no blending)" "$ncol1 colours"
+[[ $tint1 -ge 10 && $tint2 -ge 10 ]]
+verdict "the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
+moved=$(compare -metric AE "$shot1" "$shot2" null: 2>&1)
+[[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+verdict "the discs move between screenshots 0.3 s apart" "$moved pixels differ"
+shared=$(comm -12 <(colours "$shot1") <(colours "$shot2") | wc -l)
+[[ $shared -ge $((ncol1 / 2)) ]]
+verdict "a disc keeps its colour while it falls" "$shared of $ncol1 colours seen again"
+
+# Mouse movement and clicks are ignored.
+timeout 5 xdotool mousemove $((screen_w / 3)) $((screen_h / 3)) >/dev/null 2>&1
+timeout 5 xdotool mousemove --window "$wid" $((screen_w / 2)) $((screen_h / 2)) click 1 >/dev/null 2>&1
+sleep 0.5
+kill -0 "$pid" 2>/dev/null
+verdict "a mouse move and a click leave it running" "process gone"
+xwininfo -id "$wid" >/dev/null 2>&1
+verdict "the window is still there after the click" "window gone"
+stop_run
+
+# A second run shows another picture: other colours, other places.
+if start_run run2; then
+  sleep 0.5
+  shot3=$artifacts/plenwick-run2-a.png
+  import -window root "$shot3"
+  echo "# screenshot $shot3"
+  stop_run
+  read -r lit3 _ _ ncol3 < <(pixels "$shot3")
+  differ=$(compare -metric AE "$shot1" "$shot3" null: 2>&1)
+  common=$(comm -12 <(colours "$shot1") <(colours "$shot3") | wc -l)
+  echo "# run 2: $lit3 pixels not black in $ncol3 colours; $differ pixels differ from run 1"
+  [[ $differ =~ ^[0-9]+$ && $differ -ge 10 ]]
+  verdict "a second run's picture differs from the first run's" "$differ pixels differ"
+  [[ $ncol3 -ge 5 && $common -le $((ncol3 / 5)) ]]
+  verdict "a second run has other disc colours" "$common of $ncol3 colours also in run 1"
+else
+  not_ok "a second run shows its window within 10 s"
+fi
+
+# Any key ends it with status 0, each key in a fresh run.
+for key in a Escape shift+F1 Shift_L Control_L F12; do
+  if ! start_run "key-$key"; then
+    not_ok "key $key: a window appears within 10 s"
+    continue
+  fi
+  sleep 0.3
+  focus_run
+  verdict "key $key: the window has the input focus" "${focus:-none}, window $wid"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status="it had ended before the key"
+  else
+    timeout 5 xdotool key "$key" >/dev/null 2>&1
+    ended_status 1
+  fi
+  [ "$status" = 0 ]
+  verdict "key $key ends it with status 0 within 1 s" "$status"
+  stop_run
+done
+
+# The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
+if start_run close; then
+  sleep 0.3
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status="it had ended before the close command"
+  elif ! timeout 5 wmctrl -i -c "$wid"; then
+    status="wmctrl could not close window $wid"
+  else
+    ended_status 3
+  fi
+  [ "$status" = 0 ]
+  verdict "the close command ends it with status 0 within 3 s" "$status"
+  stop_run
+else
+  not_ok "close: a window appears within 10 s"
+fi
+
+for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/close.err; do
+  [ -s "$err" ] && sed "s/^/# $(basename "$err" .err) stderr: /" "$err"
+done
+finish
