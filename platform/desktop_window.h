@@ -3,7 +3,7 @@
 #include "platform/form.h"
 
 // Runs `form` in a real desktop window until the window is closed or
-// unloads; each desktop backend (sdl/ on Linux) provides this. It returns the program's exit status. When no desktop can
-// be reached it prints one line, "<program>: cannot open a display: <why>",
-// on stderr and returns 1.
+// unloads, and returns the program's exit status; each desktop backend (sdl/
+// on Linux) provides it. When no desktop can be reached it prints one line,
+// "<program>: cannot open a display: <why>", on stderr and returns 1.
 int RunInDesktopWindow(Form& form, const char* program_name);
