@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // overflowing the conversion to int.
 int CellOf(double v, int limit) {
   if (!(v >= 0.0) || v >= static_cast<double>(limit)) return limit;
-  return static_cast<int>(std::floor(v));
+  return static_cast<int>(v);  // truncation is the floor for v >= 0
 }
 
 // Clamps a real pixel bound into [0, limit] before converting it.
@@ -53,37 +54,35 @@ void Canvas::Resize(int width, int height, ColorValue fill) {
   AddInk(Bounds(), ToPixel(fill));
 }
 
-void Canvas::Plot(int x, int y, std::uint32_t value) {
+
+void Canvas::SetPixel(int x, int y, ColorValue color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  PutDot(x, y, ToPixel(color));
+}
+
+void Canvas::PutDot(int x, int y, std::uint32_t value) {
   std::uint32_t& pixel = At(x, y);
   if (pixel == value) return;
   pixel = value;
   dirty_.Add({x, y, 1, 1});
-}
-
-void Canvas::SetPixel(int x, int y, ColorValue color) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  const std::uint32_t value = ToPixel(color);
-  Plot(x, y, value);
-  AddInk({x, y, 1, 1}, value);
+  if (value != 0 && !dot_ink_.Contains({x, y, 1, 1})) dot_ink_ = Union(dot_ink_, {x, y, 1, 1});
 }
 
 void Canvas::FillRuns(const PixelRect& area, std::uint32_t value) {
-  // Each run of pixels that really changes is reported, so clearing a few
-  // small shapes off a large area reports those shapes, not the area.
+  if (area.Empty()) return;
+  int first_row = -1, last_row = -1, first_column = area.Right(), last_column = -1;
   for (int y = area.y; y < area.Bottom(); ++y) {
     std::uint32_t* row = &At(area.x, y);
-    int run_start = -1;
-    for (int i = 0; i <= area.width; ++i) {
-      const bool changes = i < area.width && row[i] != value;
-      if (changes) {
-        row[i] = value;
-        if (run_start < 0) run_start = i;
-      } else if (run_start >= 0) {
-        dirty_.Add({area.x + run_start, y, i - run_start, 1});
-        run_start = -1;
-      }
+    for (int i = 0; i < area.width; ++i) {
+      if (row[i] == value) continue;
+      row[i] = value;
+      if (first_row < 0) first_row = y;
+      last_row = y;
+      first_column = std::min(first_column, area.x + i);
+      last_column = std::max(last_column, area.x + i);
     }
   }
+  if (first_row >= 0) dirty_.Add({first_column, first_row, last_column - first_column + 1, last_row - first_row + 1});
 }
 
 void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
@@ -98,17 +97,20 @@ void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
   // Black: outside the ink there is nothing to change.
   for (const PixelRect& inked : ink_) FillRuns(Intersection(inked, area), value);
   ink_.RemoveInside(area);
+  FillRuns(Intersection(dot_ink_, area), value);
+  if (area.Contains(dot_ink_)) dot_ink_ = {};
 }
 
 void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue color) {
-  if (!std::isfinite(centre_x) || !std::isfinite(centre_y) || !std::isfinite(radius)) return;
   radius = std::fabs(radius);
   if (radius < 1.0) {
+    // CellOf also sends NaN and infinities outside.
     const int x = CellOf(centre_x, width_);
     const int y = CellOf(centre_y, height_);
-    if (x < width_ && y < height_) SetPixel(x, y, color);
+    if (x < width_ && y < height_) PutDot(x, y, ToPixel(color));
     return;
   }
+  if (!std::isfinite(centre_x) || !std::isfinite(centre_y) || !std::isfinite(radius)) return;
   const int left = ClampBound(std::floor(centre_x - radius - 0.5), width_);
   const int right = ClampBound(std::ceil(centre_x + radius + 0.5), width_);
   const int top = ClampBound(std::floor(centre_y - radius - 0.5), height_);
@@ -122,38 +124,82 @@ void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue 
   }
 }
 
+namespace {
+
+// Whether pixel (x, y) of a w x h box, counted from the box's corner, has its
+// centre inside or on the ellipse inscribed in the box. Every value here is
+// exact in double for any box the canvas can be given, so a pixel gets the
+// same answer whichever way the box is drawn.
+bool InsideEllipse(double x, double y, double w, double h) {
+  const double dx = (x + 0.5 - w / 2.0) / (w / 2.0);
+  const double dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+  return dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace
+
+const Canvas::EllipseShape& Canvas::SmallShape(int w, int h) {
+  EllipseShape& shape = small_shapes_[static_cast<std::size_t>((h - 1) * kSmallShape + (w - 1))];
+  if (shape.known) return shape;
+  auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && InsideEllipse(x, y, w, h); };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!inside(x, y)) continue;
+      shape.inside[y] |= 1u << x;
+      if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1)) shape.edge[y] |= 1u << x;
+    }
+  }
+  shape.known = true;
+  return shape;
+}
+
 void Canvas::Ellipse(long long left, long long top, long long right, long long bottom, ColorValue pen,
                      std::optional<ColorValue> brush) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   if (right == left || bottom == top) return;
-  // In doubles relative to the centre: exact for any 32-bit box.
-  const double centre_x = (static_cast<double>(left) + static_cast<double>(right)) / 2.0;
-  const double centre_y = (static_cast<double>(top) + static_cast<double>(bottom)) / 2.0;
-  const double radius_x = (static_cast<double>(right) - static_cast<double>(left)) / 2.0;
-  const double radius_y = (static_cast<double>(bottom) - static_cast<double>(top)) / 2.0;
-  auto inside = [&](long long x, long long y) {
-    if (x < left || x >= right || y < top || y >= bottom) return false;
-    const double dx = (static_cast<double>(x) + 0.5 - centre_x) / radius_x;
-    const double dy = (static_cast<double>(y) + 0.5 - centre_y) / radius_y;
-    return dx * dx + dy * dy <= 1.0;
-  };
   const long long first_x = std::max<long long>(left, 0), last_x = std::min<long long>(right, width_);
   const long long first_y = std::max<long long>(top, 0), last_y = std::min<long long>(bottom, height_);
   if (first_x >= last_x || first_y >= last_y) return;
+
   const std::uint32_t pen_value = ToPixel(pen);
+  const std::uint32_t brush_value = brush ? ToPixel(*brush) : 0u;
   const PixelRect box{static_cast<int>(first_x), static_cast<int>(first_y), static_cast<int>(last_x - first_x),
                       static_cast<int>(last_y - first_y)};
-  AddInk(box, pen_value | (brush ? ToPixel(*brush) : 0u));
-  for (long long y = first_y; y < last_y; ++y) {
-    for (long long x = first_x; x < last_x; ++x) {
-      if (!inside(x, y)) continue;
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      if (edge) {
-        Plot(static_cast<int>(x), static_cast<int>(y), pen_value);
-      } else if (brush) {
-        Plot(static_cast<int>(x), static_cast<int>(y), ToPixel(*brush));
+  bool changed = false;
+  auto put = [&](long long x, long long y, bool edge) {
+    if (!edge && !brush) return;
+    std::uint32_t& pixel = At(static_cast<int>(x), static_cast<int>(y));
+    const std::uint32_t value = edge ? pen_value : brush_value;
+    changed |= pixel != value;
+    pixel = value;
+  };
+
+  const long long w = right - left, h = bottom - top;
+  if (w <= kSmallShape && h <= kSmallShape) {
+    // The discs of a frame are all small boxes: their shapes are worked out
+    // once and then only copied.
+    const EllipseShape& shape = SmallShape(static_cast<int>(w), static_cast<int>(h));
+    for (long long y = first_y; y < last_y; ++y) {
+      const auto row = static_cast<std::size_t>(y - top);
+      for (unsigned bits = shape.inside[row]; bits != 0; bits &= bits - 1) {
+        const long long x = left + std::countr_zero(bits);
+        if (x >= first_x && x < last_x) put(x, y, (shape.edge[row] >> (x - left) & 1u) != 0);
+      }
+    }
+  } else {
+    const double wide = static_cast<double>(w), high = static_cast<double>(h);
+    auto inside = [&](long long x, long long y) {
+      return x >= left && x < right && y >= top && y < bottom &&
+             InsideEllipse(static_cast<double>(x - left), static_cast<double>(y - top), wide, high);
+    };
+    for (long long y = first_y; y < last_y; ++y) {
+      for (long long x = first_x; x < last_x; ++x) {
+        if (!inside(x, y)) continue;
+        put(x, y, !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1));
       }
     }
   }
+  if (changed) dirty_.Add(box);
+  AddInk(box, pen_value | brush_value);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -51,8 +52,10 @@ class Canvas {
 
   DirtyRegion& Dirty() { return dirty_; }
   const DirtyRegion& Dirty() const { return dirty_; }
-  // Covers every pixel that may not be black.
+  // Together cover every pixel that may not be black: the rectangles of
+  // shapes and fills, and one box round all single pixels set.
   const DirtyRegion& Ink() const { return ink_; }
+  const PixelRect& DotInk() const { return dot_ink_; }
 
   static std::uint32_t ToPixel(ColorValue color) {
     return (static_cast<std::uint32_t>(RedOf(color)) << 16) | (static_cast<std::uint32_t>(GreenOf(color)) << 8) |
@@ -61,9 +64,8 @@ class Canvas {
 
  private:
   std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  // Writes one pixel inside the canvas and records the change; the caller
-  // accounts for ink.
-  void Plot(int x, int y, std::uint32_t value);
+  // Writes one pixel inside the canvas, recording the change and the ink.
+  void PutDot(int x, int y, std::uint32_t value);
   // Sets the pixels of `area` (inside the canvas) to `value`, recording
   // each run that changes.
   void FillRuns(const PixelRect& area, std::uint32_t value);
@@ -71,9 +73,23 @@ class Canvas {
     if (value != 0) ink_.Add(rect);
   }
 
+  // Which pixels of a small box an ellipse covers, row by row as bit masks,
+  // and which of them are its edge.
+  static constexpr int kSmallShape = 16;
+  struct EllipseShape {
+    std::array<std::uint16_t, kSmallShape> inside{};
+    std::array<std::uint16_t, kSmallShape> edge{};
+    bool known = false;
+  };
+  const EllipseShape& SmallShape(int w, int h);
+
   int width_;
   int height_;
   std::vector<std::uint32_t> pixels_;
   DirtyRegion dirty_;
   DirtyRegion ink_;
+  // Single pixels (the dots of circles) come many a frame and are never
+  // cleared by a fill in the programs that draw them, so one box is enough.
+  PixelRect dot_ink_;
+  std::array<EllipseShape, kSmallShape * kSmallShape> small_shapes_{};
 };
