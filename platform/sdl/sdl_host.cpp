@@ -15,9 +15,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/icon.h"
 #include "platform/form_driver.h"
+#include "platform/present_plan.h"
 #include "platform/units.h"
 
 namespace {
@@ -136,7 +138,8 @@ class SdlWindowRun {
   int normal_width_ = 0;
   int normal_height_ = 0;
   bool native_expose_seen_ = false;
-  std::array<SDL_Rect, DirtyRegion::kCapacity> update_rects_{};
+  PresentPlan plan_;
+  std::vector<SDL_Rect> update_rects_;  // sized with the surface, filled per update
 };
 
 SdlWindowRun::~SdlWindowRun() {
@@ -212,6 +215,9 @@ void SdlWindowRun::FetchSurface() {
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) return;
   driver_->Resized(surface_->w, surface_->h);
+  plan_.Resize(surface_->w, surface_->h);
+  update_rects_.resize((static_cast<std::size_t>(surface_->w) / PresentPlan::kCell + 1) *
+                       (static_cast<std::size_t>(surface_->h) / PresentPlan::kCell + 1));
 }
 
 void SdlWindowRun::Present() {
@@ -221,24 +227,25 @@ void SdlWindowRun::Present() {
   const bool same_format = surface_->format->format == SDL_PIXELFORMAT_RGB888;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   int count = 0;
-  for (const PixelRect& dirty : canvas.Dirty()) {
-    const PixelRect rect = Intersection(dirty, bounds);
+  for (const PixelRect& planned : plan_.Plan(canvas.Dirty())) {
+    const PixelRect rect = Intersection(planned, bounds);
     if (rect.Empty()) continue;
     auto* target = static_cast<std::uint8_t*>(surface_->pixels) + rect.y * surface_->pitch +
                    rect.x * surface_->format->BytesPerPixel;
     const std::uint32_t* source = canvas.Row(rect.y) + rect.x;
-    const int source_pitch = canvas.Width() * 4;
     if (same_format) {
       for (int row = 0; row < rect.height; ++row) {
         std::memcpy(target + row * surface_->pitch, source + row * canvas.Width(), rect.width * 4u);
       }
     } else {
-      SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_RGB888, source, source_pitch,
+      SDL_ConvertPixels(rect.width, rect.height, SDL_PIXELFORMAT_RGB888, source, canvas.Width() * 4,
                         surface_->format->format, target, surface_->pitch);
     }
     update_rects_[static_cast<std::size_t>(count++)] = {rect.x, rect.y, rect.width, rect.height};
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  // One update a tick: SDL sends each rectangle and then waits for the
+  // window system once.
   if (count > 0) SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(), count);
   driver_->Presented();
 }
