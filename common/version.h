@@ -14,6 +14,7 @@ struct ProgramVersion {
   const char* package_version;
 };
 
+// packaging/CMakeLists.txt reads these records for the Debian packages: keep each on one line.
 inline constexpr ProgramVersion kVelorin{"velorin", "Velorin 1.0", "1.0.0.1", "1.0.0.1"};
 inline constexpr ProgramVersion kPlenwick{"plenwick", "Plenwick 1.0", "1.0.0.0", "1.0.0.0"};
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix, as a user installs: exactly the
+# files below and nothing else, each what the desktop expects of it.
+#
+#   install_test.sh BUILD_DIR
+
+set -u
+[ $# -eq 1 ] || { echo "usage: install_test.sh BUILD_DIR" >&2; exit 2; }
+build=$1
+for tool in desktop-file-validate file readelf; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tools/install-deps --test)" >&2; exit 1; }
+done
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+log=$(cmake --install "$build" --prefix "$prefix" 2>&1) || { echo "$log" >&2; echo "FAIL: cmake --install $build" >&2; exit 1; }
+
+programs=(velorin plenwick)
+icon_sizes=(16 32 48)
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+expected=$(for program in "${programs[@]}"; do
+  echo "bin/$program"
+  echo "share/applications/$program.desktop"
+  for size in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${size}x$size/apps/$program.png"; done
+  echo "share/man/man6/$program.6.gz"
+  echo "share/doc/$program/copyright"
+  echo "share/doc/$program/changelog.gz"
+done | sort)
+actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+[ "$actual" = "$expected" ] ||
+  fail "installed files differ (< expected, > installed):"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
+
+# The value of KEY in the [Desktop Entry] group of FILE.
+entry_value() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$2"'=//p}' "$1"; }
+
+for program in "${programs[@]}"; do
+  binary=$prefix/bin/$program
+  [ -x "$binary" ] || fail "bin/$program is not executable"
+
+  entry=$prefix/share/applications/$program.desktop
+  if [ -f "$entry" ]; then
+    validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] ||
+      fail "$program.desktop does not validate cleanly: $validation"
+    # The menu starts this program, shows its icon (installed under its name)
+    # and matches its window: the programs set WM_CLASS to their own name.
+    for key in Exec Icon StartupWMClass; do
+      value=$(entry_value "$entry" "$key")
+      [ "$value" = "$program" ] || fail "$program.desktop: $key=$value, not $program"
+    done
+  fi
+
+  for size in "${icon_sizes[@]}"; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/$program.png
+    [ -f "$icon" ] || continue
+    file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit grayscale" ||
+      fail "$program ${size}x$size icon is $(file -b "$icon")"
+  done
+
+  page=$prefix/share/man/man6/$program.6.gz
+  [ -f "$page" ] && { zcat "$page" | grep -q "^\.TH ${program^^} 6 "; } || fail "$program.6.gz is not its section 6 page"
+
+  # The package version is one text: the changelog's top entry and the
+  # executable's version record agree.
+  changelog=$prefix/share/doc/$program/changelog.gz
+  if [ -f "$changelog" ] && [ -x "$binary" ]; then
+    logged=$(zcat "$changelog" | sed -n "1s/^$program (\([^)]*\)) .*/\1/p")
+    noted=$(readelf --notes --wide "$binary" | grep -o '"version":"[^"]*"' | cut -d'"' -f4)
+    [ -n "$logged" ] && [ "$logged" = "$noted" ] ||
+      fail "$program: changelog version '$logged' differs from the version record's '$noted'"
+  fi
+done
+
+[ "$failures" -eq 0 ] && echo "install tree: ${#programs[@]} programs, $(echo "$actual" | wc -l) files as expected"
+exit $((failures > 0))

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes each program's Debian package into a temporary folder, as README
+# says, and checks it: its name, a version equal to the version record of the
+# executable it holds, the SDL2 runtime among the dependencies dpkg-shlibdeps
+# found, only that program's files, and no lintian error. Prints what lintian
+# said.
+#
+#   package_test.sh BUILD_DIR
+
+set -u
+[ $# -eq 1 ] || { echo "usage: package_test.sh BUILD_DIR" >&2; exit 2; }
+build=$1
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tools/install-deps --test)" >&2; exit 1; }
+done
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+programs=(velorin plenwick)
+debs=()
+for program in "${programs[@]}"; do
+  log=$(cd "$build" && cpack --config "packaging/$program.cpack" -B "$out/$program" 2>&1) ||
+    { fail "cpack for $program:"$'\n'"$log"; continue; }
+  shopt -s nullglob
+  found=("$out/$program"/*.deb)
+  shopt -u nullglob
+  [ ${#found[@]} -eq 1 ] || { fail "$program: cpack made ${#found[@]} packages: ${found[*]}"; continue; }
+  deb=${found[0]}
+  debs+=("$deb")
+
+  [ "$(dpkg-deb -f "$deb" Package)" = "$program" ] || fail "$program: package is named $(dpkg-deb -f "$deb" Package)"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  [[ $depends =~ (^|, )libsdl2-2\.0-0( |,|$) ]] || fail "$program: Depends lacks libsdl2-2.0-0: $depends"
+
+  contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
+  other_files=$(echo "$contents" | grep -v "/$program[./]" | grep -v "/$program$")
+  [ -z "$other_files" ] || fail "$program: package holds files not of $program:"$'\n'"$other_files"
+
+  unpacked=$out/$program/unpacked
+  dpkg-deb -x "$deb" "$unpacked"
+  noted=$(readelf --notes --wide "$unpacked/usr/bin/$program" 2>/dev/null | grep -o '"version":"[^"]*"' | cut -d'"' -f4)
+  version=$(dpkg-deb -f "$deb" Version)
+  [ -n "$noted" ] && [ "$version" = "$noted" ] ||
+    fail "$program: package version $version, version record of its executable '$noted'"
+  echo "$(basename "$deb"): Depends: $depends"
+done
+
+if [ ${#debs[@]} -gt 0 ]; then
+  # As root lintian warns that it runs as root; that line is not about the packages.
+  report=$(lintian --fail-on error --display-info "${debs[@]}" 2>&1)
+  status=$?
+  report=$(echo "$report" | grep -v '^running with root privileges is not recommended!$')
+  echo "lintian:${report:+$'\n'$report}"
+  [ $status -eq 0 ] || fail "lintian reports errors (status $status)"
+fi
+
+exit $((failures > 0))
