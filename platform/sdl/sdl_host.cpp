@@ -24,6 +24,20 @@
 
 namespace {
 
+// Xlib reports a lost connection through a process-wide callback with no
+// user data, so the program's name for its message waits here.
+const char* program_for_display_errors = "";
+
+// The X server went away (it ended, or the connection broke): there is
+// nothing left to draw on. One line says so, and the program ends at once
+// without touching the dead connection again.
+int ReportLostDisplay(Display* display) {
+  std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_for_display_errors,
+               display != nullptr ? DisplayString(display) : "");
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 // How long a maximize request may take to arrive before the window is shown
 // as it is.
 constexpr std::int64_t kMaximizeWait = 2'000'000'000;
@@ -351,6 +365,10 @@ int SdlWindowRun::Run() {
   // than a texture re-uploaded and redrawn whole for every update.
   if (x11_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (x11_) {
+    program_for_display_errors = program_;
+    XSetIOErrorHandler(ReportLostDisplay);
+  }
 
   if (!OpenWindow()) return 1;
 

@@ -1,0 +1,336 @@
+#!/usr/bin/env bash
+# The Windows build, checked from Linux: builds the "windows" preset, reads
+# the executables' imports and resources back, and runs them under wine on a
+# private Xvfb with openbox.
+#
+#   tests/windows/windows_test.sh SOURCE_DIR LINUX_RENDER WORK_DIR
+#
+# SOURCE_DIR is the project (its build/windows is built or brought up to
+# date), LINUX_RENDER the Linux frame renderer whose frames the Windows one
+# must match, WORK_DIR keeps the wine prefix between runs (made once, with a
+# time limit) and this run's files. Prints one "ok - ..." or "not ok - ..."
+# line per check and a closing plan line; exits 1 if any check failed. Every
+# wait is bounded; programs outstaying the test are killed by their PIDs, and
+# the wine server of this prefix is stopped at the end.
+
+set -u
+
+if [ $# -ne 3 ] || [ ! -d "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 <source-dir> <linux-render> <work-dir>" >&2
+  exit 2
+fi
+source_dir=$(cd "$1" && pwd)
+linux_render=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+mkdir -p "$3" || exit 2
+work=$(cd "$3" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+for cmd in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool \
+  strings od flock file xdotool wmctrl xprop import convert compare; do
+  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed (bash tools/install-deps --test)" >&2; exit 2; }
+done
+
+checks=0
+failures=0
+ok() { checks=$((checks + 1)); echo "ok - $1"; }
+not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+# check NAME COMMAND...: ok when the command succeeds.
+check() {
+  local name=$1
+  shift
+  if "$@"; then ok "$name"; else not_ok "$name"; fi
+}
+# contains TEXT PATTERN: the text has a line matching the extended regex.
+contains() { grep -Eq -- "$2" <<<"$1"; }
+finish() {
+  echo "1..$checks"
+  if [ "$failures" -eq 0 ]; then
+    echo "# all $checks checks passed"
+    exit 0
+  fi
+  echo "# $failures of $checks checks failed"
+  exit 1
+}
+
+run_dir=$work/run
+rm -rf "$run_dir"
+mkdir -p "$run_dir" || exit 2
+
+# --- The cross build ------------------------------------------------------
+# One build of build/windows at a time, whichever test run or person starts it.
+build_dir=$source_dir/build/windows
+mkdir -p "$source_dir/build"
+if (cd "$source_dir" && flock -w 600 "$source_dir/build/.windows-build.lock" \
+  sh -c 'cmake --preset windows && cmake --build --preset windows') >"$run_dir/build.log" 2>&1; then
+  ok "cmake --preset windows && cmake --build --preset windows"
+else
+  not_ok "cmake --preset windows && cmake --build --preset windows"
+  tail -n 40 "$run_dir/build.log" | sed 's/^/#   /'
+  finish
+fi
+velorin=$build_dir/velorin/velorin.exe
+plenwick=$build_dir/plenwick/plenwick.exe
+render=$build_dir/tools/render.exe
+for exe in "$velorin" "$plenwick" "$render"; do
+  [ -f "$exe" ] || { not_ok "the build made $exe"; finish; }
+done
+
+# --- Imports: nothing beyond Windows' own DLLs ------------------------------
+system_dlls=" kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll advapi32.dll "
+for exe in "$velorin" "$plenwick" "$render"; do
+  name=$(basename "$exe")
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  foreign=
+  for dll in $dlls; do
+    [[ $system_dlls == *" $dll "* ]] || foreign="$foreign $dll"
+  done
+  if [ -n "$dlls" ] && [ -z "$foreign" ]; then
+    ok "$name imports only system DLLs: $(echo $dlls)"
+  else
+    not_ok "$name imports only system DLLs (foreign:${foreign:- none}; all: $(echo $dlls))"
+  fi
+done
+subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p'; }
+for exe in "$velorin" "$plenwick"; do
+  seen=$(subsystem "$exe")
+  check "$(basename "$exe") is a GUI program, no console (${seen})" test "$seen" = "(Windows GUI)"
+done
+seen=$(subsystem "$render")
+check "render.exe is a console program (${seen})" test "$seen" = "(Windows CUI)"
+
+# --- Version records, icon, manifest ---------------------------------------
+# The version record's UTF-16 strings, each key's value as KEY=VALUE.
+version_strings() {
+  wrestool -x --raw --type=16 "$1" | strings -el | awk 'NR > 1 { print prev "=" $0 } { prev = $0 }'
+}
+hex_of() { od -An -tx1 -v | tr -d ' \n'; }
+check_version() {
+  local exe=$1 product=$2 file_version=$3 fixed=$4 name strings hex key
+  name=$(basename "$exe")
+  strings=$(version_strings "$exe")
+  for key in "StringFileInfo=040904B0" "FileDescription=ScreenSaver" "ProductName=$product" \
+    "FileVersion=$file_version" "ProductVersion=$file_version" "OriginalFilename=$name"; do
+    if grep -qxF "$key" <<<"$strings"; then
+      ok "$name version record: $key"
+    else
+      not_ok "$name version record: $key (strings: $(tr '\n' ' ' <<<"$strings"))"
+    fi
+  done
+  hex=$(wrestool -x --raw --type=16 "$exe" | hex_of)
+  # VS_FIXEDFILEINFO: signature, structure version, then the file and the
+  # product version as two little-endian 32-bit halves each.
+  check "$name fixed file and product version $file_version" contains "$hex" "bd04effe00000100${fixed}${fixed}"
+  # VarFileInfo: the key "Translation" in UTF-16 and its terminator, padding
+  # to 32 bits, then language 0x0409 and code page 1200 (UTF-16), little-endian.
+  check "$name translation 0x0409 / 1200" \
+    contains "$hex" "5400720061006e0073006c006100740069006f006e000000(0000)?0904b004"
+  check "$name resources are US English (1033)" \
+    contains "$(wrestool -l "$exe")" "--type=16 --name=1 --language=1033"
+  local manifest
+  manifest=$(wrestool -x --raw --type=24 "$exe" 2>/dev/null)
+  check "$name manifest asks for per-monitor DPI awareness" contains "$manifest" "<dpiAwareness[^>]*>PerMonitorV2"
+}
+check_version "$velorin" "Velorin 1.0" 1.0.0.1 "0000010001000000"
+check_version "$plenwick" "Plenwick 1.0" 1.0.0.0 "0000010000000000"
+
+# The icon: one 16x16 image of 256 grey levels, pixel for pixel the picture
+# of common/icon.cpp, opaque, the same in both executables.
+expected_icon=$(sed -n '/kIconGreyLevels = {/,/};/{/kIconGreyLevels/d;p}' "$source_dir/common/icon.cpp" |
+  grep -o '[0-9]\+' | awk '{ printf "%s %s %s 255\n", $1, $1, $1 }')
+for exe in "$velorin" "$plenwick"; do
+  name=$(basename "$exe" .exe)
+  wrestool -x --type=14 --name=1 "$exe" >"$run_dir/$name.ico" 2>"$run_dir/$name.ico.log"
+  listed=$(icotool -l "$run_dir/$name.ico" 2>&1)
+  check "$name.exe icon: $listed" test "$listed" = "--icon --index=1 --width=16 --height=16 --bit-depth=8 --palette-size=256"
+  icotool -x -o "$run_dir/$name-icon.png" "$run_dir/$name.ico" 2>>"$run_dir/$name.ico.log"
+  pixels=$(convert "$run_dir/$name-icon.png" -depth 8 rgba:- 2>/dev/null | od -An -tu1 -v | tr -s ' \n' '\n\n' |
+    grep -v '^$' | paste -d ' ' - - - -)
+  check "$name.exe icon has the grey levels of common/icon.cpp ($(wc -l <<<"$expected_icon") pixels)" \
+    test "$pixels" = "$expected_icon"
+done
+check "velorin.exe and plenwick.exe carry the same icon" cmp -s "$run_dir/velorin.ico" "$run_dir/plenwick.ico"
+
+# --- Under wine --------------------------------------------------------------
+# shellcheck source-path=SCRIPTDIR source=../window/xsession.sh
+source "$here/../window/xsession.sh"
+start_xsession 1024x768 || { not_ok "a private X session started"; finish; }
+screen_width=1024
+screen_height=768
+
+export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml=d"
+running_pid=  # the program started last, while it may still run
+cleanup() {
+  [ -n "$running_pid" ] && kill -KILL "$running_pid" 2>/dev/null
+  # Stops only this prefix's wine server and the wine processes it serves.
+  timeout 20 wineserver -k 2>/dev/null
+  stop_xsession
+}
+trap cleanup EXIT
+
+# The prefix is made once and kept; one that was not finished is made anew.
+if [ ! -f "$WINEPREFIX/.prefix-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  if timeout 240 wineboot -i >"$work/wineboot.log" 2>&1 && timeout 120 wineserver -w; then
+    touch "$WINEPREFIX/.prefix-ready"
+  fi
+fi
+if [ -f "$WINEPREFIX/.prefix-ready" ]; then
+  ok "wine prefix ready ($WINEPREFIX)"
+else
+  not_ok "wine prefix ready ($WINEPREFIX)"
+  sed 's/^/#   /' "$work/wineboot.log"
+  finish
+fi
+
+# The Windows renderer's frames equal the Linux renderer's, pixel for pixel.
+cd "$run_dir" || exit 2
+compare_renders() {
+  local program=$1
+  shift
+  local args=(--size 320x200 --frames 60 --every 30 "$@")
+  "$linux_render" "$program" "${args[@]}" --out "linux-$program" >"linux-$program.log" 2>&1
+  if timeout 120 wine "$render" "$program" "${args[@]}" --out "windows-$program" >"windows-$program.log" 2>&1; then
+    ok "render.exe $program ${args[*]} under wine"
+  else
+    not_ok "render.exe $program ${args[*]} under wine"
+    sed 's/^/#   /' "windows-$program.log"
+    return
+  fi
+  local frame differing
+  for frame in 000000 000030 000060; do
+    differing=$(compare -metric AE "linux-$program/frame-$frame.png" "windows-$program/frame-$frame.png" null: 2>&1)
+    check "$program frame $frame: Windows and Linux renderers differ in ${differing} pixels" test "$differing" = 0
+  done
+  local kind
+  kind=$(file -b "windows-$program/frame-000060.png")
+  check "$program frame 000060 is ${kind%%, non-interlaced}" contains "$kind" "^PNG image data, 320 x 200, 8-bit/color RGB"
+  # The frames compared show motion, so equal frames mean equal drawing.
+  differing=$(compare -metric AE "windows-$program/frame-000000.png" "windows-$program/frame-000060.png" null: 2>&1)
+  check "$program frames 0 and 60 differ (${differing} pixels)" test "${differing%%.*}" -gt 0 2>/dev/null
+}
+compare_renders velorin
+compare_renders plenwick --seed 2026
+
+# find_window TITLE_REGEX: the first X window so named, within 60 s.
+find_window() {
+  local i id
+  for ((i = 0; i < 240; i++)); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
+# wait_exit PID SECONDS: the program's exit status, or 124 (and killed) when
+# it is still running after SECONDS.
+wait_exit() {
+  local pid=$1 i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 124
+}
+# cpu_ticks PID: user plus system time of the process so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# pixel_summary FILE: "<non-black pixels> <of them not grey>".
+pixel_summary() {
+  convert "$1" -depth 8 rgb:- 2>/dev/null | od -An -tu1 -v | tr -s ' \n' '\n\n' | grep -v '^$' | paste -d ' ' - - - |
+    awk '$1 + $2 + $3 > 0 { lit++; if ($1 != $2 || $2 != $3) coloured++ } END { print lit + 0, coloured + 0 }'
+}
+# window_icon WINDOW: the 16x16 image of the window's _NET_WM_ICON, one
+# "red green blue alpha" line a pixel.
+window_icon() {
+  xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*=//' | tr ',' '\n' | awk '
+    { v[NR] = $1 + 0 }
+    END {
+      # Images one after another: width, height, then ARGB pixels.
+      for (i = 1; i + 1 <= NR && v[i] > 0; i += 2 + v[i] * v[i + 1]) {
+        if (v[i] != 16 || v[i + 1] != 16) continue
+        for (j = i + 2; j < i + 2 + 256; j++) {
+          p = v[j]
+          printf "%d %d %d %d\n", int(p / 65536) % 256, int(p / 256) % 256, p % 256, int(p / 16777216) % 256
+        }
+        exit
+      }
+    }'
+}
+geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p, g }'; }
+
+# Velorin: a maximized tool window " Velorin 1.0" with grey stars moving,
+# unmoved by keys and clicks, ended by the close command with status 0.
+wine "$velorin" >velorin.log 2>&1 &
+pid=$!
+running_pid=$pid
+if window=$(find_window '^ Velorin 1\.0$'); then
+  ok "velorin.exe opens a window titled ' Velorin 1.0'"
+  sleep 2
+  seen=$(geometry "$window")
+  check "velorin window is maximized: ${seen}" test "$seen" = "0,0 ${screen_width}x${screen_height}"
+  states=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)
+  check "velorin window has no taskbar button" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states"
+  check "velorin window carries the icon (16x16 of _NET_WM_ICON is common/icon.cpp's)" \
+    test "$(window_icon "$window")" = "$expected_icon"
+  before=$(cpu_ticks "$pid")
+  sleep 3
+  used=$(($(cpu_ticks "$pid") - before))
+  check "velorin waits for its ticks: ${used} of $((3 * $(getconf CLK_TCK))) clock ticks of CPU in 3 s" \
+    test "$used" -lt "$((3 * $(getconf CLK_TCK) / 2))"
+  # The drawing area below the caption: black with grey and white dots.
+  import -window "$window" -crop "$((screen_width - 40))x$((screen_height - 80))+20+40" +repage velorin-1.png 2>/dev/null
+  sleep 0.5
+  import -window "$window" -crop "$((screen_width - 40))x$((screen_height - 80))+20+40" +repage velorin-2.png 2>/dev/null
+  read -r lit coloured <<<"$(pixel_summary velorin-1.png)"
+  check "velorin shows stars: ${lit} lit pixels, ${coloured} not grey" test "$lit" -gt 20 -a "$coloured" -eq 0
+  differing=$(compare -metric AE velorin-1.png velorin-2.png null: 2>&1)
+  check "velorin's stars move (${differing} pixels changed in 0.5 s)" test "${differing%%.*}" -gt 0 2>/dev/null
+  xdotool mousemove --window "$window" 300 300 click 1 key x Escape 2>/dev/null
+  sleep 1
+  check "velorin goes on after a click and keys" kill -0 "$pid"
+  wmctrl -i -c "$window"
+  wait_exit "$pid" 15
+  status=$?
+  running_pid=
+  check "velorin.exe ends on the close command with status 0 (status ${status})" test "$status" -eq 0
+else
+  not_ok "velorin.exe opens a window titled ' Velorin 1.0'"
+  wait_exit "$pid" 0
+  running_pid=
+  sed 's/^/#   /' velorin.log
+fi
+
+# Plenwick: a borderless window covering the screen with coloured discs,
+# unmoved by the mouse, ended by a key with status 0.
+wine "$plenwick" >plenwick.log 2>&1 &
+pid=$!
+running_pid=$pid
+if window=$(find_window '^Cazimel$'); then
+  ok "plenwick.exe opens its window"
+  sleep 2
+  seen=$(geometry "$window")
+  check "plenwick window covers the screen: ${seen}" test "$seen" = "0,0 ${screen_width}x${screen_height}"
+  states=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)
+  check "plenwick window has no taskbar button" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states"
+  import -window "$window" plenwick.png 2>/dev/null
+  read -r lit coloured <<<"$(pixel_summary plenwick.png)"
+  check "plenwick shows coloured discs: ${lit} lit pixels, ${coloured} coloured" test "$coloured" -gt 20
+  xdotool mousemove 200 200 sleep 0.2 mousemove 600 500 click 1 2>/dev/null
+  sleep 1
+  check "plenwick goes on after mouse movement and a click" kill -0 "$pid"
+  xdotool key q 2>/dev/null
+  wait_exit "$pid" 15
+  status=$?
+  running_pid=
+  check "plenwick.exe ends on a key with status 0 (status ${status})" test "$status" -eq 0
+else
+  not_ok "plenwick.exe opens its window"
+  wait_exit "$pid" 0
+  running_pid=
+  sed 's/^/#   /' plenwick.log
+fi
+
+finish
