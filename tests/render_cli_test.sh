@@ -45,5 +45,25 @@ check "frames are 64x40 RGB PNGs" \
 "$render" velorin --size 64x40 --frames 6 --every 0 --out "$work/none"
 check "--every 0 writes no picture" [ ! -e "$work/none" ] || [ -z "$(ls -A "$work/none")" ]
 
+# A disk that fills up mid-run: the failure is reported with a non-zero
+# status, and every file under a final name is a whole picture.
+full=$work/full
+mkdir -p "$full"
+if mount -t tmpfs -o size=48k tmpfs "$full" 2>/dev/null; then
+  "$render" velorin --size 640x400 --frames 200 --out "$full/out" 2>"$work/stderr"
+  status=$?
+  check "full disk: exits non-zero (got $status)" [ "$status" != 0 ]
+  check "full disk: says why" grep -q 'No space left on device' "$work/stderr"
+  check "full disk: no partial file left" [ -z "$(find "$full/out" -name '*.partial')" ]
+  whole=yes
+  for picture in "$full/out"/*.png; do
+    identify "$picture" >/dev/null 2>&1 || whole=no
+  done
+  check "full disk: every frame written is a whole PNG" [ "$whole" = yes ]
+  umount "$full"
+else
+  echo "ok - full disk # skip: cannot mount a small file system here"
+fi
+
 echo "$failures failed"
 [ "$failures" = 0 ]
