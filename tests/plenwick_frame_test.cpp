@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/memory/memory_host.h"
+#include "tests/canvas_pixels.h"
 #include "plenwick/frm_cazimel.h"
 
 namespace {
@@ -11,13 +12,6 @@ namespace {
 constexpr ColorValue kBlack = 0x000000;
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-
-std::vector<ColorValue> Pixels(const Canvas& canvas) {
-  std::vector<ColorValue> pixels;
-  for (int y = 0; y < canvas.Height(); ++y)
-    for (int x = 0; x < canvas.Width(); ++x) pixels.push_back(canvas.ColorAt(x, y));
-  return pixels;
-}
 
 // A run of the window on the memory backend with a fixed seed.
 struct SeededRun {

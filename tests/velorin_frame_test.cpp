@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory/memory_host.h"
+#include "tests/canvas_pixels.h"
 #include "velorin/frm_velorin.h"
 
 namespace {
@@ -13,13 +14,6 @@ namespace {
 constexpr ColorValue kBlack = 0x000000;
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-
-std::vector<ColorValue> Pixels(const Canvas& canvas) {
-  std::vector<ColorValue> pixels;
-  for (int y = 0; y < canvas.Height(); ++y)
-    for (int x = 0; x < canvas.Width(); ++x) pixels.push_back(canvas.ColorAt(x, y));
-  return pixels;
-}
 
 // The pixel a star's projected position falls in, at 15 twips a pixel.
 std::pair<int, int> PixelOf(const StarField& stars, int index) {

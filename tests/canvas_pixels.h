@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/canvas.h"
+
+// Every pixel of a canvas as a colour, row by row: what a test compares
+// when it asks whether two pictures are the same.
+inline std::vector<ColorValue> Pixels(const Canvas& canvas) {
+  std::vector<ColorValue> pixels;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x) pixels.push_back(canvas.ColorAt(x, y));
+  return pixels;
+}
