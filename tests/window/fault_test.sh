@@ -1,0 +1,580 @@
+#!/usr/bin/env bash
+# Faults of the window system, with real windows on private Xvfb servers:
+# the X server going away, SIGTERM and SIGINT, minimize and restore, resizing
+# velorin to 1x1 and past the screen, a window manager restart, and the
+# screen changing size under the programs (xrandr --fb on Xvfb).
+#
+#   tests/window/fault_test.sh build/release/velorin/velorin build/release/plenwick/plenwick
+#
+# Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
+# line; exits 1 if any check failed. Every wait is bounded, and every program
+# this script starts is killed by its PID if it outstays the test.
+# Screenshots and logs are kept in $WINDOW_TEST_ARTIFACTS (created if needed),
+# else in a fresh temporary folder.
+
+set -u
+
+if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 <path-to-velorin> <path-to-plenwick>" >&2
+  exit 2
+fi
+velorin=$1
+plenwick=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=xsession.sh
+source "$here/xsession.sh"
+
+for cmd in Xvfb openbox xdotool wmctrl xprop xwininfo xrandr xdpyinfo import convert compare env; do
+  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed" >&2; exit 2; }
+done
+# SIGINT runs need env's --default-signal (GNU coreutils 8.31 and later).
+env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-signal" >&2; exit 2; }
+
+if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
+  artifacts=$WINDOW_TEST_ARTIFACTS
+  mkdir -p "$artifacts" || exit 2
+else
+  artifacts=$(mktemp -d "${TMPDIR:-/tmp}/window-faults.XXXXXX") || exit 2
+fi
+
+checks=0
+failures=0
+ok() { checks=$((checks + 1)); echo "ok - $1"; }
+not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+# verdict NAME VALUE_SEEN: ok when the command just before it succeeded; the
+# value seen is shown with a failure so the log says what was wrong.
+verdict() {
+  local rc=$?
+  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
+}
+
+# Microseconds on the wall clock, without a fork.
+now_us() { local t=${EPOCHREALTIME//[.,]/}; echo "$t"; }
+
+# wait_gone PID SECONDS: 0 when the process ended within the time, measured
+# on the wall clock (a busy machine stretches sleeps, not the deadline).
+wait_gone() {
+  local pid=$1 deadline=$((${EPOCHREALTIME//[.,]/} + $2 * 1000000))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "${EPOCHREALTIME//[.,]/}" -gt "$deadline" ] && { kill -0 "$pid" 2>/dev/null || return 0; return 1; }
+    sleep 0.02
+  done
+  return 0
+}
+
+# Every program run this script starts, so none outlives it.
+started=
+# end_run PID: kill the run if it is still there, and reap it.
+end_run() {
+  [ -n "$1" ] || return 0
+  if kill -0 "$1" 2>/dev/null; then
+    kill "$1" 2>/dev/null
+    wait_gone "$1" 2 || kill -KILL "$1" 2>/dev/null
+  fi
+  wait "$1" 2>/dev/null
+  return 0
+}
+# shellcheck disable=SC2317  # called from the EXIT trap
+cleanup() {
+  local p
+  for p in $started; do end_run "$p"; done
+  stop_bare_xvfb
+  stop_xsession
+}
+trap cleanup EXIT
+
+finish() {
+  echo "1..$checks"
+  echo "# screenshots and logs in $artifacts"
+  [ "$failures" -eq 0 ] || { echo "# $failures of $checks checks failed"; exit 1; }
+  exit 0
+}
+
+# launch LOG CMD...: start CMD in the background, its output in LOG.out and
+# LOG.err; sets pid. CMD should exec the program (env does), so pid is the
+# program's own PID.
+launch() {
+  local log=$1
+  shift
+  "$@" >"$artifacts/$log.out" 2>"$artifacts/$log.err" &
+  pid=$!
+  started="$started $pid"
+}
+
+# ended_status SECONDS: sets status to the exit status of run $pid if it ends
+# within the time, else to a text saying it did not. Not to be called in
+# $(...): only this shell can wait for its own children.
+ended_status() {
+  if wait_gone "$pid" "$1"; then
+    wait "$pid"
+    status=$?
+  else
+    status="still running after $1 s"
+  fi
+}
+
+# find_window CLASS SECONDS: sets wid to the visible window of CLASS that
+# belongs to run $pid (by _NET_WM_PID), waiting up to the time for it.
+find_window() {
+  local i
+  wid=
+  for ((i = 0; i < $2 * 10; i++)); do
+    wid=$(xdotool search --all --onlyvisible --pid "$pid" --classname "$1" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# prop WINDOW NAME: the property's value as xprop prints it after " = ".
+prop() { xprop -id "$1" -notype "$2" 2>/dev/null | sed -n 's/^[^=]* = //p'; }
+
+# geometry WINDOW: "x y width height" of the client area, absolute.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
+}
+map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
+screen_size() { xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }'; }
+
+# wait_geometry WINDOW "X Y W H" SECONDS: 0 once the window has that geometry;
+# leaves the last one seen in geo.
+wait_geometry() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    geo=$(geometry "$1")
+    [ "$geo" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# crop_of WINDOW: the client area clipped to the screen, as WxH+X+Y for
+# convert; empty when none of it is on the screen.
+crop_of() {
+  local x y w h sw sh
+  read -r x y w h < <(geometry "$1")
+  read -r sw sh < <(screen_size)
+  [ -n "$h" ] || return 0
+  awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v sw="$sw" -v sh="$sh" 'BEGIN {
+    x0 = x < 0 ? 0 : x; y0 = y < 0 ? 0 : y
+    x1 = x + w > sw ? sw : x + w; y1 = y + h > sh ? sh : y + h
+    if (x1 > x0 && y1 > y0) printf "%dx%d+%d+%d\n", x1 - x0, y1 - y0, x0, y0 }'
+}
+
+# snap NAME: a screenshot of the whole screen into NAME.png; sets shot.
+snap() {
+  shot=$artifacts/$1.png
+  timeout 10 import -window root "$shot" 2>/dev/null || rm -f "$shot"
+}
+# lit IMAGE CROP: "<pixels not black> <of those, pixels not grey>" in CROP.
+lit() {
+  [ -f "$1" ] || { echo 0 0; return; }
+  convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info:- | awk '
+    { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#/) hex = substr($i, 2, 6) }
+    hex != "000000" { lit += n; if (substr(hex, 1, 2) != substr(hex, 3, 2) || substr(hex, 3, 2) != substr(hex, 5, 2)) tint += n }
+    END { print lit + 0, tint + 0 }'
+}
+# changed A B CROP: how many pixels differ between two screenshots in CROP.
+# compare may print a large count as 1.2e+06; it is given as a whole number.
+changed() {
+  compare -metric AE \( "$1" -crop "$3" +repage \) \( "$2" -crop "$3" +repage \) null: 2>&1 |
+    awk '$1 ~ /^[0-9.e+]+$/ { printf "%d\n", $1 + 0; next } { print }'
+}
+# quarters IMAGE CROP: pixels not black in each quarter of CROP, "a b c d".
+quarters() {
+  local w h x y qw qh qx qy out="" q
+  [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { echo 0 0 0 0; return; }
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  qw=$((w / 2)) qh=$((h / 2))
+  for q in "$x $y" "$((x + qw)) $y" "$x $((y + qh))" "$((x + qw)) $((y + qh))"; do
+    read -r qx qy <<<"$q"
+    out="$out $(lit "$1" "${qw}x${qh}+${qx}+${qy}" | awk '{ print $1 }')"
+  done
+  echo "${out# }"
+}
+
+# drawing NAME WINDOW KIND: screenshots judged on the window's client area.
+# KIND "dots" wants grey dots on black (velorin), "discs" coloured discs on
+# black (plenwick). First, up to 3 s for the whole area to be painted (a
+# window that has just grown shows what was there before until the program
+# paints it); then a second shot 0.5 s later, and the picture must move.
+drawing() {
+  local name=$1 w=$2 kind=$3 crop a b lit1 tint1 lit2 tint2 moved max t0 ms i
+  crop=$(crop_of "$w")
+  if [ -z "$crop" ]; then
+    not_ok "$name: its client area is on the screen (saw: $(geometry "$w"))"
+    return
+  fi
+  # velorin draws up to 2000 dot pixels; plenwick 50 discs of at most 6x6.
+  if [ "$kind" = dots ]; then max=2000; else max=1800; fi
+  t0=$(now_us)
+  for ((i = 0; i < 30; i++)); do
+    snap "$name-a"; a=$shot
+    read -r lit1 tint1 < <(lit "$a" "$crop")
+    [ "$lit1" -le "$max" ] && break
+    [ $(($(now_us) - t0)) -gt 3000000 ] && break
+    sleep 0.1
+  done
+  ms=$((($(now_us) - t0) / 1000))
+  [ "$lit1" -le "$max" ]
+  verdict "$name: the whole client area is painted within 3 s (black but for at most $max $kind pixels)" \
+    "$lit1 pixels not black after $ms ms"
+  sleep 0.5
+  snap "$name-b"; b=$shot
+  read -r lit2 tint2 < <(lit "$b" "$crop")
+  moved=$(changed "$a" "$b" "$crop")
+  echo "# $name: client area $crop: $lit1 then $lit2 pixels not black ($tint1 and $tint2 not grey), $moved changed; $a"
+  [ "$i" -gt 0 ] && echo "# $name: the first shot judged was taken $ms ms in, after $i with more lit pixels"
+  if [ "$kind" = dots ]; then
+    [[ $lit1 -ge 5 && $lit2 -ge 5 && $lit2 -le $max ]]
+    verdict "$name: 5 to $max dot pixels on black in both shots" "$lit1 and $lit2"
+    [[ $tint1 -eq 0 && $tint2 -eq 0 ]]
+    verdict "$name: the dots are grey, as velorin draws them" "$tint1 and $tint2 tinted pixels"
+    local qs
+    qs=$(quarters "$b" "$crop")
+    [[ " $qs " != *" 0 "* ]]
+    verdict "$name: dots in all four quarters of the client area" "$qs pixels not black"
+  else
+    [[ $lit1 -ge 20 && $lit2 -ge 20 && $lit2 -le $max ]]
+    verdict "$name: 20 to $max disc pixels on black in both shots" "$lit1 and $lit2"
+    [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
+    verdict "$name: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
+  fi
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 5 ]]
+  verdict "$name: the picture moves between shots 0.5 s apart" "$moved pixels differ"
+}
+
+# alive NAME PID: a check that the run is still there.
+alive() {
+  kill -0 "$2" 2>/dev/null
+  verdict "$1" "process gone"
+}
+
+# ---------------------------------------------------------------------------
+# Case 1: the X server goes away under the program. Each program gets an Xvfb
+# of its own with no window manager; the server is stopped with SIGTERM while
+# the program draws on it.
+lost_display() {
+  local name=$1 prog=$2 disp line first lines t0 ms i lit1 _t
+  if ! start_bare_xvfb 1024x768; then
+    not_ok "$name: a separate Xvfb starts for the lost-display case"
+    return
+  fi
+  disp=$BARE_XVFB_DISPLAY
+  echo "# $name: separate Xvfb on $disp"
+  launch "$name-lost" env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog"
+  # It must be drawing when the server goes: wait for lit pixels on the screen
+  # (velorin asks to be maximized and, with no window manager, waits 2 s for it).
+  lit1=0
+  for ((i = 0; i < 20; i++)); do
+    sleep 0.3
+    kill -0 "$pid" 2>/dev/null || break
+    DISPLAY=$disp timeout 5 import -window root "$artifacts/$name-lost.png" 2>/dev/null || continue
+    read -r lit1 _t < <(lit "$artifacts/$name-lost.png" 1024x768+0+0)
+    [ "$lit1" -gt 0 ] && break
+  done
+  [ "$lit1" -gt 0 ]
+  verdict "$name: draws on the separate Xvfb $disp before it goes" "$lit1 pixels not black within 6 s"
+
+  t0=$(now_us)
+  kill -TERM "$BARE_XVFB_PID"
+  ended_status 2
+  ms=$((($(now_us) - t0) / 1000))
+  if [[ ! $status =~ ^[0-9]+$ ]]; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+  stop_bare_xvfb
+  lines=$(awk 'END { print NR }' "$artifacts/$name-lost.err")
+  first=$(head -n 1 "$artifacts/$name-lost.err")
+  line="$name: lost the connection to the display $disp"
+  [[ $status =~ ^[0-9]+$ ]]
+  verdict "$name: ends within 2 s of its X server going away" "$status"
+  [[ $status =~ ^[0-9]+$ ]] && echo "# $name: ended $ms ms after the server was told to stop, status $status"
+  [[ $status =~ ^[0-9]+$ && $status -ne 0 ]]
+  verdict "$name: exits with a non-zero status when its X server goes away" "$status"
+  [[ $status =~ ^[0-9]+$ && $status -lt 128 ]]
+  verdict "$name: that exit is its own, not a signal's (status below 128)" "$status"
+  [ "$lines" = 1 ]
+  verdict "$name: writes exactly one line on stderr when its X server goes away" "$lines lines"
+  [[ $first == "$name: "* ]]
+  verdict "$name: that line starts with '$name: '" "$first"
+  [[ $first == "$line" || $first == "$line.0" ]]
+  verdict "$name: that line is '$line'" "$first"
+  [ "$lines" -gt 1 ] && sed "s/^/# $name stderr: /" "$artifacts/$name-lost.err"
+}
+lost_display velorin "$velorin"
+lost_display plenwick "$plenwick"
+
+# ---------------------------------------------------------------------------
+# The session all other cases share. It starts at 1920x1080 so that the last
+# case can shrink the screen.
+start_xsession 1920x1080 || { not_ok "private X session starts"; finish; }
+echo "# display $DISPLAY"
+read -r screen_w screen_h < <(screen_size)
+
+# start_run NAME PROG LOG [ENV-ARGS...]: start the program in the session and
+# wait for its window: up to 10 s to appear, and up to 3 s more to reach its
+# final size (velorin maximized, plenwick the whole screen). Sets pid and wid.
+start_run() {
+  local name=$1 prog=$2 log=$3 x y w h i
+  shift 3
+  launch "$log" env -u SDL_VIDEODRIVER "$@" "$prog"
+  if ! find_window "$name" 10; then
+    sed "s/^/# $log stderr: /" "$artifacts/$log.err"
+    return 1
+  fi
+  for ((i = 0; i < 30; i++)); do
+    read -r x y w h < <(geometry "$wid")
+    [ "$w" = "$screen_w" ] && [ $((y + h)) = "$screen_h" ] && break
+    sleep 0.1
+  done
+  return 0
+}
+
+# ---------------------------------------------------------------------------
+# Case 2: SIGTERM and SIGINT end the program at once, with status 0, and take
+# its window along.
+signal_case() {
+  local name=$1 prog=$2 sig=$3 left i ms t0
+  local -a envargs=()
+  # A background job of a non-interactive bash starts with SIGINT ignored,
+  # and a program keeps an ignore it inherits (as Unix programs do), so the
+  # SIGINT run gets SIGINT back to its default first.
+  [ "$sig" = INT ] && envargs=(--default-signal=INT)
+  if ! start_run "$name" "$prog" "$name-sig$sig" "${envargs[@]}"; then
+    not_ok "$name: SIG$sig run: a window appears within 10 s"
+    return
+  fi
+  sleep 0.5
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status="it had ended before the signal"
+  else
+    t0=$(now_us)
+    kill -"$sig" "$pid"
+    ended_status 1
+    ms=$((($(now_us) - t0) / 1000))
+    [[ $status =~ ^[0-9]+$ ]] && echo "# $name: ended $ms ms after SIG$sig, status $status"
+  fi
+  [ "$status" = 0 ]
+  verdict "$name: SIG$sig ends it within 1 s with status 0" "$status"
+  # The X server drops a client's windows as soon as it sees the connection
+  # close; give it up to 1 s.
+  for ((i = 0; i < 10; i++)); do
+    left=$(xdotool search --classname "$name" 2>/dev/null | tr '\n' ' ')
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  [ -z "$left" ]
+  verdict "$name: after SIG$sig no window of class $name is left" "windows $left"
+  end_run "$pid"
+}
+signal_case velorin "$velorin" TERM
+signal_case velorin "$velorin" INT
+signal_case plenwick "$plenwick" TERM
+signal_case plenwick "$plenwick" INT
+
+# ---------------------------------------------------------------------------
+# Case 3: minimize and restore.
+minimize_case() {
+  local name=$1 w=$2 p=$3 kind=$4 i state
+  timeout 5 xdotool windowminimize "$w" >/dev/null 2>&1
+  for ((i = 0; i < 30; i++)); do
+    state=$(map_state "$w")
+    [ -n "$state" ] && [ "$state" != IsViewable ] && break
+    sleep 0.1
+  done
+  [ -n "$state" ] && [ "$state" != IsViewable ]
+  verdict "$name: the window is minimized (not viewable)" "map state ${state:-none}"
+  sleep 0.5
+  alive "$name: keeps running while minimized" "$p"
+  timeout 5 wmctrl -i -a "$w"
+  for ((i = 0; i < 30; i++)); do
+    state=$(map_state "$w")
+    [ "$state" = IsViewable ] && break
+    sleep 0.1
+  done
+  [ "$state" = IsViewable ]
+  verdict "$name: the window is restored (viewable again)" "map state ${state:-none}"
+  sleep 0.3
+  alive "$name: keeps running after the restore" "$p"
+  if [ "$kind" = discs ]; then
+    wait_geometry "$w" "0 0 $screen_w $screen_h" 3
+    verdict "$name: after the restore it covers the screen: ${screen_w}x${screen_h} at 0,0" "$geo"
+  fi
+  drawing "$name-restored" "$w" "$kind"
+}
+
+# velorin: one run through minimize/restore and the resizing, which later
+# also sees the window manager restart.
+if start_run velorin "$velorin" velorin-main; then
+  vpid=$pid
+  vwid=$wid
+  echo "# velorin: window $vwid at $(geometry "$vwid")"
+  minimize_case velorin "$vwid" "$vpid" dots
+
+  # -------------------------------------------------------------------------
+  # Case 4: unmaximize, then 1x1, larger than the screen, and 900x600.
+  timeout 5 wmctrl -i -r "$vwid" -b remove,maximized_vert,maximized_horz
+  for ((i = 0; i < 30; i++)); do
+    state=$(prop "$vwid" _NET_WM_STATE)
+    [[ $state != *MAXIMIZED* ]] && break
+    sleep 0.1
+  done
+  [[ $state != *MAXIMIZED* ]]
+  verdict "velorin: unmaximized (no MAXIMIZED in _NET_WM_STATE)" "$state"
+  sleep 0.5
+  alive "velorin: keeps running unmaximized, at $(geometry "$vwid")" "$vpid"
+  for size in 1x1 3000x2000 900x600; do
+    w=${size%x*}
+    h=${size#*x}
+    timeout 5 xdotool windowsize "$vwid" "$w" "$h" >/dev/null 2>&1
+    for ((i = 0; i < 30; i++)); do
+      read -r _ _ gw gh < <(geometry "$vwid")
+      [ "$gw $gh" = "$w $h" ] && break
+      sleep 0.1
+    done
+    reached="$gw $gh"
+    sleep 0.5
+    read -r _ _ gw gh < <(geometry "$vwid")
+    [ "$reached" = "$w $h" ] && [ "$gw $gh" = "$w $h" ]
+    verdict "velorin: the window is resized to $size and stays so for 0.5 s" "${reached/ /x}, then ${gw}x${gh}"
+    alive "velorin: keeps running at $size" "$vpid"
+  done
+  drawing velorin-900x600 "$vwid" dots
+else
+  not_ok "velorin: a window appears within 10 s"
+  vpid=
+  vwid=
+fi
+
+# plenwick: one run through minimize/restore, which then also sees the window
+# manager restart.
+if start_run plenwick "$plenwick" plenwick-main; then
+  ppid=$pid
+  pwid=$wid
+  minimize_case plenwick "$pwid" "$ppid" discs
+else
+  not_ok "plenwick: a window appears within 10 s"
+  ppid=
+  pwid=
+fi
+
+# ---------------------------------------------------------------------------
+# Case 6: the window manager is restarted (openbox --replace) under both runs.
+old_wm=$XSESSION_WM_PID
+replace_xsession_wm
+verdict "openbox --replace: the old openbox ($old_wm) ended and the new one ($XSESSION_WM_PID) manages the screen" \
+  "see the lines above"
+sleep 1
+if [ -n "$vpid" ]; then
+  alive "velorin: keeps running across the window manager restart" "$vpid"
+fi
+if [ -n "$ppid" ]; then
+  alive "plenwick: keeps running across the window manager restart" "$ppid"
+  timeout 5 wmctrl -i -a "$pwid"
+  wait_geometry "$pwid" "0 0 $screen_w $screen_h" 3
+  verdict "plenwick: after the restart it covers the screen: ${screen_w}x${screen_h} at 0,0" "$geo"
+  drawing plenwick-wm-restart "$pwid" discs
+fi
+if [ -n "$vpid" ]; then
+  # Activated, it comes above the full-screen plenwick.
+  timeout 5 wmctrl -i -a "$vwid"
+  sleep 0.5
+  drawing velorin-wm-restart "$vwid" dots
+  # The window manager's close command still ends it with status 0.
+  if ! kill -0 "$vpid" 2>/dev/null; then
+    status="it had ended before the close command"
+  elif ! timeout 5 wmctrl -i -c "$vwid"; then
+    status="wmctrl could not close window $vwid"
+  else
+    pid=$vpid
+    ended_status 3
+  fi
+  [ "$status" = 0 ]
+  verdict "velorin: after the restart the close command ends it with status 0 within 3 s" "$status"
+  end_run "$vpid"
+fi
+if [ -n "$ppid" ]; then
+  # A key still ends it with status 0.
+  timeout 5 xdotool windowactivate --sync "$pwid" >/dev/null 2>&1
+  timeout 5 xdotool windowfocus --sync "$pwid" >/dev/null 2>&1
+  focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
+  [ "$focus" = "$pwid" ]
+  verdict "plenwick: after the restart its window gets the input focus" "${focus:-none}, window $pwid"
+  if ! kill -0 "$ppid" 2>/dev/null; then
+    status="it had ended before the key"
+  else
+    timeout 5 xdotool key a >/dev/null 2>&1
+    pid=$ppid
+    ended_status 1
+  fi
+  [ "$status" = 0 ]
+  verdict "plenwick: after the restart a key ends it with status 0 within 1 s" "$status"
+  end_run "$ppid"
+fi
+
+# ---------------------------------------------------------------------------
+# Case 5, last: the screen changes size under both programs. After Xvfb's
+# framebuffer shrinks its output has no mode left, and programs started then
+# find no display; so both runs start first, and nothing starts afterwards.
+vpid=
+ppid=
+if start_run velorin "$velorin" velorin-screen; then
+  vpid=$pid
+  vwid=$wid
+else
+  not_ok "velorin: a window appears within 10 s (screen size case)"
+fi
+if start_run plenwick "$plenwick" plenwick-screen; then
+  ppid=$pid
+  pwid=$wid
+else
+  not_ok "plenwick: a window appears within 10 s (screen size case)"
+fi
+sleep 0.5
+for size in 1280x720 1920x1080; do
+  w=${size%x*}
+  h=${size#*x}
+  # On Xvfb this reports a BadValue about the CRTC, yet the framebuffer does
+  # change: the dimensions are what counts.
+  timeout 10 xrandr --fb "$size" >>"$artifacts/xrandr.log" 2>&1
+  dims=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2 }')
+  [ "$dims" = "$size" ]
+  verdict "xrandr --fb $size: the screen is now $size" "${dims:-no answer}"
+  screen_w=$w
+  screen_h=$h
+  if [ -n "$ppid" ]; then
+    wait_geometry "$pwid" "0 0 $w $h" 3
+    verdict "plenwick: the window follows the screen to $size at 0,0" "$geo"
+    alive "plenwick: keeps running at screen size $size" "$ppid"
+    drawing "plenwick-screen-$size" "$pwid" discs
+  fi
+  if [ -n "$vpid" ]; then
+    alive "velorin: keeps running at screen size $size" "$vpid"
+    echo "# velorin: window at $(geometry "$vwid") on a $size screen"
+  fi
+done
+for run in "velorin $vpid" "plenwick $ppid"; do
+  read -r name p <<<"$run"
+  [ -n "$p" ] || continue
+  pid=$p
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    ended_status 1
+  else
+    status="it had ended before SIGTERM"
+  fi
+  [ "$status" = 0 ]
+  verdict "$name: after the screen changes SIGTERM ends it with status 0 within 1 s" "$status"
+  end_run "$p"
+done
+
+for err in "$artifacts"/*.err; do
+  case $err in *-lost.err) continue ;; esac
+  [ -s "$err" ] && sed "s/^/# $(basename "$err" .err) stderr: /" "$err"
+done
+finish
