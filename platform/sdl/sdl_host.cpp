@@ -172,8 +172,8 @@ bool SdlWindowRun::OpenWindow() {
   if (properties.border_style == BorderStyle::FixedToolWindow) flags |= SDL_WINDOW_UTILITY;
   if (borderless) flags |= SDL_WINDOW_BORDERLESS;
   // Without a border, maximized means the whole screen. A window that is to
-  // be maximized must be resizable until its size has arrived, or the window
-  // manager refuses to grow it.
+  // be maximized must stay resizable for the window manager, which otherwise
+  // refuses to grow it (see UseToolWindowDecorations).
   if (borderless && maximized) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (!borderless && maximized) flags |= SDL_WINDOW_RESIZABLE;
 
