@@ -38,6 +38,12 @@ int ReportLostDisplay(Display* display) {
   std::_Exit(1);
 }
 
+// A request about a window that no longer exists fails with a protocol
+// error, and Xlib's default answer to any such error is to end the program.
+// Such errors are harmless here: the window manager's frame windows come and
+// go (a window manager restart), and SDL asks about them. They are ignored.
+int IgnoreProtocolError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
 // How long a maximize request may take to arrive before the window is shown
 // as it is.
 constexpr std::int64_t kMaximizeWait = 2'000'000'000;
@@ -368,6 +374,7 @@ int SdlWindowRun::Run() {
   if (x11_) {
     program_for_display_errors = program_;
     XSetIOErrorHandler(ReportLostDisplay);
+    XSetErrorHandler(IgnoreProtocolError);
   }
 
   if (!OpenWindow()) return 1;

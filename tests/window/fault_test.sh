@@ -23,36 +23,21 @@ plenwick=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=xsession.sh
 source "$here/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$here/checks.sh"
 
-for cmd in Xvfb openbox xdotool wmctrl xprop xwininfo xrandr xdpyinfo import convert compare env; do
-  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed" >&2; exit 2; }
-done
+require_commands Xvfb openbox xdotool wmctrl xprop xwininfo xrandr xdpyinfo import convert compare env
 # SIGINT runs need env's --default-signal (GNU coreutils 8.31 and later).
 env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-signal" >&2; exit 2; }
-
-if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
-  artifacts=$WINDOW_TEST_ARTIFACTS
-  mkdir -p "$artifacts" || exit 2
-else
-  artifacts=$(mktemp -d "${TMPDIR:-/tmp}/window-faults.XXXXXX") || exit 2
-fi
-
-checks=0
-failures=0
-ok() { checks=$((checks + 1)); echo "ok - $1"; }
-not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
-# verdict NAME VALUE_SEEN: ok when the command just before it succeeded; the
-# value seen is shown with a failure so the log says what was wrong.
-verdict() {
-  local rc=$?
-  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
-}
+make_artifacts window-faults
 
 # Microseconds on the wall clock, without a fork.
 now_us() { local t=${EPOCHREALTIME//[.,]/}; echo "$t"; }
 
 # wait_gone PID SECONDS: 0 when the process ended within the time, measured
-# on the wall clock (a busy machine stretches sleeps, not the deadline).
+# on the wall clock (a busy machine stretches sleeps, not the deadline). It
+# replaces the wait_gone of checks.sh, so ended_status and end_run wait this
+# way here too.
 wait_gone() {
   local pid=$1 deadline=$((${EPOCHREALTIME//[.,]/} + $2 * 1000000))
   while kill -0 "$pid" 2>/dev/null; do
@@ -62,18 +47,8 @@ wait_gone() {
   return 0
 }
 
-# Every program run this script starts, so none outlives it.
-started=
-# end_run PID: kill the run if it is still there, and reap it.
-end_run() {
-  [ -n "$1" ] || return 0
-  if kill -0 "$1" 2>/dev/null; then
-    kill "$1" 2>/dev/null
-    wait_gone "$1" 2 || kill -KILL "$1" 2>/dev/null
-  fi
-  wait "$1" 2>/dev/null
-  return 0
-}
+# Every program run this script starts (launch keeps them in started), so
+# none outlives it.
 # shellcheck disable=SC2317  # called from the EXIT trap
 cleanup() {
   local p
@@ -82,36 +57,6 @@ cleanup() {
   stop_xsession
 }
 trap cleanup EXIT
-
-finish() {
-  echo "1..$checks"
-  echo "# screenshots and logs in $artifacts"
-  [ "$failures" -eq 0 ] || { echo "# $failures of $checks checks failed"; exit 1; }
-  exit 0
-}
-
-# launch LOG CMD...: start CMD in the background, its output in LOG.out and
-# LOG.err; sets pid. CMD should exec the program (env does), so pid is the
-# program's own PID.
-launch() {
-  local log=$1
-  shift
-  "$@" >"$artifacts/$log.out" 2>"$artifacts/$log.err" &
-  pid=$!
-  started="$started $pid"
-}
-
-# ended_status SECONDS: sets status to the exit status of run $pid if it ends
-# within the time, else to a text saying it did not. Not to be called in
-# $(...): only this shell can wait for its own children.
-ended_status() {
-  if wait_gone "$pid" "$1"; then
-    wait "$pid"
-    status=$?
-  else
-    status="still running after $1 s"
-  fi
-}
 
 # find_window CLASS SECONDS: sets wid to the visible window of CLASS that
 # belongs to run $pid (by _NET_WM_PID), waiting up to the time for it.
@@ -127,29 +72,8 @@ find_window() {
   return 1
 }
 
-# prop WINDOW NAME: the property's value as xprop prints it after " = ".
-prop() { xprop -id "$1" -notype "$2" 2>/dev/null | sed -n 's/^[^=]* = //p'; }
-
-# geometry WINDOW: "x y width height" of the client area, absolute.
-geometry() {
-  xwininfo -id "$1" 2>/dev/null | awk '
-    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-    /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
-}
+# map_state WINDOW: IsViewable, IsUnMapped or IsUnviewable.
 map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
-screen_size() { xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }'; }
-
-# wait_geometry WINDOW "X Y W H" SECONDS: 0 once the window has that geometry;
-# leaves the last one seen in geo.
-wait_geometry() {
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    geo=$(geometry "$1")
-    [ "$geo" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # crop_of WINDOW: the client area clipped to the screen, as WxH+X+Y for
 # convert; empty when none of it is on the screen.
@@ -168,14 +92,6 @@ crop_of() {
 snap() {
   shot=$artifacts/$1.png
   timeout 10 import -window root "$shot" 2>/dev/null || rm -f "$shot"
-}
-# lit IMAGE CROP: "<pixels not black> <of those, pixels not grey>" in CROP.
-lit() {
-  [ -f "$1" ] || { echo 0 0; return; }
-  convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info:- | awk '
-    { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#/) hex = substr($i, 2, 6) }
-    hex != "000000" { lit += n; if (substr(hex, 1, 2) != substr(hex, 3, 2) || substr(hex, 3, 2) != substr(hex, 5, 2)) tint += n }
-    END { print lit + 0, tint + 0 }'
 }
 # changed A B CROP: how many pixels differ between two screenshots in CROP.
 # compare may print a large count as 1.2e+06; it is given as a whole number.
@@ -247,12 +163,6 @@ drawing() {
   verdict "$name: the picture moves between shots 0.5 s apart" "$moved pixels differ"
 }
 
-# alive NAME PID: a check that the run is still there.
-alive() {
-  kill -0 "$2" 2>/dev/null
-  verdict "$1" "process gone"
-}
-
 # ---------------------------------------------------------------------------
 # Case 1: the X server goes away under the program. Each program gets an Xvfb
 # of its own with no window manager; the server is stopped with SIGTERM while
@@ -281,12 +191,9 @@ lost_display() {
 
   t0=$(now_us)
   kill -TERM "$BARE_XVFB_PID"
-  ended_status 2
+  ended_status "$pid" 2
   ms=$((($(now_us) - t0) / 1000))
-  if [[ ! $status =~ ^[0-9]+$ ]]; then
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  fi
+  [[ $status =~ ^[0-9]+$ ]] || kill_now "$pid"
   stop_bare_xvfb
   lines=$(awk 'END { print NR }' "$artifacts/$name-lost.err")
   first=$(head -n 1 "$artifacts/$name-lost.err")
@@ -313,6 +220,7 @@ lost_display plenwick "$plenwick"
 # The session all other cases share. It starts at 1920x1080 so that the last
 # case can shrink the screen.
 start_xsession 1920x1080 || { not_ok "private X session starts"; finish; }
+trap cleanup EXIT  # start_xsession set a trap of its own; cleanup also stops the session
 echo "# display $DISPLAY"
 read -r screen_w screen_h < <(screen_size)
 
@@ -320,18 +228,14 @@ read -r screen_w screen_h < <(screen_size)
 # wait for its window: up to 10 s to appear, and up to 3 s more to reach its
 # final size (velorin maximized, plenwick the whole screen). Sets pid and wid.
 start_run() {
-  local name=$1 prog=$2 log=$3 x y w h i
+  local name=$1 prog=$2 log=$3
   shift 3
   launch "$log" env -u SDL_VIDEODRIVER "$@" "$prog"
   if ! find_window "$name" 10; then
     sed "s/^/# $log stderr: /" "$artifacts/$log.err"
     return 1
   fi
-  for ((i = 0; i < 30; i++)); do
-    read -r x y w h < <(geometry "$wid")
-    [ "$w" = "$screen_w" ] && [ $((y + h)) = "$screen_h" ] && break
-    sleep 0.1
-  done
+  wait_maximized "$wid" 3
   return 0
 }
 
@@ -355,7 +259,7 @@ signal_case() {
   else
     t0=$(now_us)
     kill -"$sig" "$pid"
-    ended_status 1
+    ended_status "$pid" 1
     ms=$((($(now_us) - t0) / 1000))
     [[ $status =~ ^[0-9]+$ ]] && echo "# $name: ended $ms ms after SIG$sig, status $status"
   fi
@@ -491,8 +395,7 @@ if [ -n "$vpid" ]; then
   elif ! timeout 5 wmctrl -i -c "$vwid"; then
     status="wmctrl could not close window $vwid"
   else
-    pid=$vpid
-    ended_status 3
+    ended_status "$vpid" 3
   fi
   [ "$status" = 0 ]
   verdict "velorin: after the restart the close command ends it with status 0 within 3 s" "$status"
@@ -500,17 +403,13 @@ if [ -n "$vpid" ]; then
 fi
 if [ -n "$ppid" ]; then
   # A key still ends it with status 0.
-  timeout 5 xdotool windowactivate --sync "$pwid" >/dev/null 2>&1
-  timeout 5 xdotool windowfocus --sync "$pwid" >/dev/null 2>&1
-  focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
-  [ "$focus" = "$pwid" ]
+  focus_window "$pwid"
   verdict "plenwick: after the restart its window gets the input focus" "${focus:-none}, window $pwid"
   if ! kill -0 "$ppid" 2>/dev/null; then
     status="it had ended before the key"
   else
     timeout 5 xdotool key a >/dev/null 2>&1
-    pid=$ppid
-    ended_status 1
+    ended_status "$ppid" 1
   fi
   [ "$status" = 0 ]
   verdict "plenwick: after the restart a key ends it with status 0 within 1 s" "$status"
@@ -561,10 +460,9 @@ done
 for run in "velorin $vpid" "plenwick $ppid"; do
   read -r name p <<<"$run"
   [ -n "$p" ] || continue
-  pid=$p
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -TERM "$pid"
-    ended_status 1
+  if kill -0 "$p" 2>/dev/null; then
+    kill -TERM "$p"
+    ended_status "$p" 1
   else
     status="it had ended before SIGTERM"
   fi

@@ -19,49 +19,18 @@ plenwick=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=xsession.sh
 source "$here/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$here/checks.sh"
 
-for cmd in xdotool wmctrl xprop xwininfo import convert compare; do
-  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed" >&2; exit 2; }
-done
-
-if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
-  artifacts=$WINDOW_TEST_ARTIFACTS
-  mkdir -p "$artifacts" || exit 2
-else
-  artifacts=$(mktemp -d "${TMPDIR:-/tmp}/plenwick-window.XXXXXX") || exit 2
-fi
-
-checks=0
-failures=0
-ok() { checks=$((checks + 1)); echo "ok - $1"; }
-not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
-# verdict NAME VALUE_SEEN: ok when the command just before it succeeded; the
-# value seen is shown with a failure so the log says what was wrong.
-verdict() {
-  local rc=$?
-  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
-}
-
-# wait_gone PID SECONDS: 0 when the process ended within the time.
-wait_gone() {
-  local pid=$1 i
-  for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+require_commands xdotool wmctrl xprop xwininfo import convert compare
+make_artifacts plenwick-window
 
 # One run of the program at a time: its PID and window.
 pid=
 wid=
 # stop_run: kill the current run if it is still there, and forget it.
 stop_run() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill "$pid" 2>/dev/null
-    wait_gone "$pid" 2 || kill -KILL "$pid" 2>/dev/null
-  fi
-  [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  end_run "$pid"
   pid=
   wid=
 }
@@ -71,35 +40,6 @@ cleanup() {
   stop_xsession
 }
 
-finish() {
-  echo "1..$checks"
-  echo "# screenshots and logs in $artifacts"
-  [ "$failures" -eq 0 ] || { echo "# $failures of $checks checks failed"; exit 1; }
-  exit 0
-}
-
-# ended_status SECONDS: sets status to the exit status of the current run if
-# it ends within the time, else to a text saying it did not. Not to be called
-# in $(...): only this shell can wait for its own children.
-ended_status() {
-  if wait_gone "$pid" "$1"; then
-    wait "$pid"
-    status=$?
-  else
-    status="still running after $1 s"
-  fi
-}
-
-# prop WINDOW NAME: the property's value as xprop prints it after " = ".
-prop() { xprop -id "$1" -notype "$2" 2>/dev/null | sed -n 's/^[^=]* = //p'; }
-
-# Client geometry of the current window: x y width height, absolute.
-geometry() {
-  xwininfo -id "$wid" 2>/dev/null | awk '
-    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-    /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
-}
-
 # start_run NAME: start the program, wait up to 10 s for its visible window and
 # up to 3 s more for it to cover the screen. Sets pid and wid; returns 1 (and
 # says why) when no window appears.
@@ -107,8 +47,7 @@ start_run() {
   # Only a window that was not there before belongs to this run.
   local before w i
   before=" $(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ') "
-  env -u SDL_VIDEODRIVER "$plenwick" >"$artifacts/$1.out" 2>"$artifacts/$1.err" &
-  pid=$!
+  launch "$1" env -u SDL_VIDEODRIVER "$plenwick"
   wid=
   for ((i = 0; i < 100; i++)); do
     sleep 0.1
@@ -126,20 +65,9 @@ start_run() {
     stop_run
     return 1
   fi
-  for ((i = 0; i < 30; i++)); do
-    read -r win_x win_y win_w win_h < <(geometry)
-    [ "$win_x $win_y $win_w $win_h" = "0 0 $screen_w $screen_h" ] && break
-    sleep 0.1
-  done
+  wait_geometry "$wid" "0 0 $screen_w $screen_h" 3
+  read -r win_x win_y win_w win_h <<<"$geo"
   return 0
-}
-
-# focus_run: give the current window the input focus; 0 when it has it.
-focus_run() {
-  timeout 5 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-  timeout 5 xdotool windowfocus --sync "$wid" >/dev/null 2>&1
-  focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
-  [ "$focus" = "$wid" ]
 }
 
 # pixels IMAGE: "<pixels not black> <of those, not grey> <pure black pixels>
@@ -162,15 +90,10 @@ colours() {
 # Case 1: with no display reachable the program says so on one line and exits 1.
 # DISPLAY names a number no server answers on; an empty runtime folder keeps a
 # Wayland compositor of the surrounding desktop out of reach.
-absent=
-for n in 65123 64987 63011; do
-  if ! timeout 3 xprop -display ":$n" -root >/dev/null 2>&1; then absent=:$n; break; fi
-done
+absent=$(absent_display)
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/plenwick-noruntime.XXXXXX")
-env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" \
-  "$plenwick" >"$artifacts/no-display.out" 2>"$artifacts/no-display.err" &
-pid=$!
-ended_status 5
+launch no-display env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$plenwick"
+ended_status "$pid" 5
 stop_run
 rmdir "$runtime"
 lines=$(awk 'END { print NR }' "$artifacts/no-display.err")
@@ -188,7 +111,7 @@ echo "# stderr: $first"
 start_xsession 1280x800 || { not_ok "private X session starts"; finish; }
 trap cleanup EXIT
 echo "# display $DISPLAY"
-read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+read -r screen_w screen_h < <(screen_size)
 screen_px=$((screen_w * screen_h))
 
 if ! start_run run1; then
@@ -226,11 +149,9 @@ verdict "_NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
 sleep 0.5
 shot1=$artifacts/plenwick-run1-a.png
 shot2=$artifacts/plenwick-run1-b.png
-import -window root "$shot1"
+screenshot "$shot1"
 sleep 0.3
-import -window root "$shot2"
-echo "# screenshot $shot1"
-echo "# screenshot $shot2"
+screenshot "$shot2"
 read -r lit1 tint1 black1 ncol1 < <(pixels "$shot1")
 read -r lit2 tint2 _ ncol2 < <(pixels "$shot2")
 echo "# run 1: $lit1 then $lit2 pixels not black, in $ncol1 and $ncol2 colours"
@@ -257,8 +178,7 @@ verdict "a disc keeps its colour while it falls" "$shared of $ncol1 colours seen
 timeout 5 xdotool mousemove $((screen_w / 3)) $((screen_h / 3)) >/dev/null 2>&1
 timeout 5 xdotool mousemove --window "$wid" $((screen_w / 2)) $((screen_h / 2)) click 1 >/dev/null 2>&1
 sleep 0.5
-kill -0 "$pid" 2>/dev/null
-verdict "a mouse move and a click leave it running" "process gone"
+alive "a mouse move and a click leave it running" "$pid"
 xwininfo -id "$wid" >/dev/null 2>&1
 verdict "the window is still there after the click" "window gone"
 stop_run
@@ -267,8 +187,7 @@ stop_run
 if start_run run2; then
   sleep 0.5
   shot3=$artifacts/plenwick-run2-a.png
-  import -window root "$shot3"
-  echo "# screenshot $shot3"
+  screenshot "$shot3"
   stop_run
   read -r lit3 _ _ ncol3 < <(pixels "$shot3")
   differ=$(compare -metric AE "$shot1" "$shot3" null: 2>&1)
@@ -289,13 +208,13 @@ for key in a Escape shift+F1 Shift_L Control_L F12; do
     continue
   fi
   sleep 0.3
-  focus_run
+  focus_window "$wid"
   verdict "key $key: the window has the input focus" "${focus:-none}, window $wid"
   if ! kill -0 "$pid" 2>/dev/null; then
     status="it had ended before the key"
   else
     timeout 5 xdotool key "$key" >/dev/null 2>&1
-    ended_status 1
+    ended_status "$pid" 1
   fi
   [ "$status" = 0 ]
   verdict "key $key ends it with status 0 within 1 s" "$status"
@@ -310,7 +229,7 @@ if start_run close; then
   elif ! timeout 5 wmctrl -i -c "$wid"; then
     status="wmctrl could not close window $wid"
   else
-    ended_status 3
+    ended_status "$pid" 3
   fi
   [ "$status" = 0 ]
   verdict "the close command ends it with status 0 within 3 s" "$status"

@@ -18,79 +18,27 @@ velorin=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=xsession.sh
 source "$here/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$here/checks.sh"
 
-for cmd in xdotool wmctrl xprop xwininfo import convert compare; do
-  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed" >&2; exit 2; }
-done
-
-if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
-  artifacts=$WINDOW_TEST_ARTIFACTS
-  mkdir -p "$artifacts" || exit 2
-else
-  artifacts=$(mktemp -d "${TMPDIR:-/tmp}/velorin-window.XXXXXX") || exit 2
-fi
-
-checks=0
-failures=0
-ok() { checks=$((checks + 1)); echo "ok - $1"; }
-not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
-# verdict NAME VALUE_SEEN: ok when the command just before it succeeded; the
-# value seen is shown with a failure so the log says what was wrong.
-verdict() {
-  local rc=$?
-  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
-}
-
-# wait_gone PID SECONDS: 0 when the process ended within the time.
-wait_gone() {
-  local pid=$1 i
-  for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+require_commands xdotool wmctrl xprop xwininfo import convert compare
+make_artifacts velorin-window
 
 velorin_pid=
 # shellcheck disable=SC2317  # called from the EXIT trap
 cleanup() {
-  if [ -n "$velorin_pid" ] && kill -0 "$velorin_pid" 2>/dev/null; then
-    kill "$velorin_pid" 2>/dev/null
-    wait_gone "$velorin_pid" 2 || kill -KILL "$velorin_pid" 2>/dev/null
-  fi
+  end_run "$velorin_pid"
   stop_xsession
 }
-
-finish() {
-  echo "1..$checks"
-  echo "# screenshots and logs in $artifacts"
-  [ "$failures" -eq 0 ] || { echo "# $failures of $checks checks failed"; exit 1; }
-  exit 0
-}
-
-# prop WINDOW NAME: the property's value as xprop prints it after " = ".
-prop() { xprop -id "$1" -notype "$2" 2>/dev/null | sed -n 's/^[^=]* = //p'; }
 
 # ---------------------------------------------------------------------------
 # Case 1: with no display reachable the program says so on one line and exits 1.
 # DISPLAY names a number no server answers on; an empty runtime folder keeps a
 # Wayland compositor of the surrounding desktop out of reach.
-absent=
-for n in 65123 64987 63011; do
-  if ! timeout 3 xprop -display ":$n" -root >/dev/null 2>&1; then absent=:$n; break; fi
-done
+absent=$(absent_display)
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/velorin-noruntime.XXXXXX")
-env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" \
-  "$velorin" >"$artifacts/no-display.out" 2>"$artifacts/no-display.err" &
-pid=$!
-if wait_gone "$pid" 5; then
-  wait "$pid"
-  status=$?
-else
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  status=timeout
-fi
+launch no-display env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$velorin"
+ended_status "$pid" 5 || { kill_now "$pid"; status=timeout; }
 rmdir "$runtime"
 lines=$(awk 'END { print NR }' "$artifacts/no-display.err")
 first=$(head -n 1 "$artifacts/no-display.err")
@@ -107,10 +55,10 @@ echo "# stderr: $first"
 start_xsession 1280x800 || { not_ok "private X session starts"; finish; }
 trap cleanup EXIT
 echo "# display $DISPLAY"
-read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+read -r screen_w screen_h < <(screen_size)
 
-env -u SDL_VIDEODRIVER "$velorin" >"$artifacts/velorin.out" 2>"$artifacts/velorin.err" &
-velorin_pid=$!
+launch velorin env -u SDL_VIDEODRIVER "$velorin"
+velorin_pid=$pid
 
 wid=$(timeout 10 xdotool search --sync --onlyvisible --classname velorin 2>/dev/null | head -n 1)
 if [ -z "$wid" ]; then
@@ -120,19 +68,10 @@ if [ -z "$wid" ]; then
 fi
 ok "a visible window of class velorin appears"
 
-# Client geometry: x y width height, absolute on the screen.
-geometry() {
-  xwininfo -id "$wid" 2>/dev/null | awk '
-    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-    /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
-}
 # Maximizing happens after the window is mapped: give the window manager up to
 # 3 s to get there before judging the size.
-for ((i = 0; i < 30; i++)); do
-  read -r win_x win_y win_w win_h < <(geometry)
-  [ "$win_w" = "$screen_w" ] && [ $((win_y + win_h)) = "$screen_h" ] && break
-  sleep 0.1
-done
+wait_maximized "$wid" 3
+read -r win_x win_y win_w win_h <<<"$geo"
 frame_top=$(prop "$wid" _NET_FRAME_EXTENTS | awk -F', ' '{ print $3 }')
 
 title=$(prop "$wid" _NET_WM_NAME)
@@ -164,23 +103,14 @@ verdict "_NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
 
 # Screenshots of the whole screen, judged on the client area only.
 crop="${win_w}x${win_h}+${win_x}+${win_y}"
-# lit IMAGE: "<pixels not black> <of those, pixels not grey>" in the client area.
-lit() {
-  convert "$1" -crop "$crop" +repage -depth 8 -format %c histogram:info:- | awk '
-    { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#/) hex = substr($i, 2, 6) }
-    hex != "000000" { lit += n; if (substr(hex, 1, 2) != substr(hex, 3, 2) || substr(hex, 3, 2) != substr(hex, 5, 2)) tint += n }
-    END { print lit + 0, tint + 0 }'
-}
 sleep 0.5
 shot1=$artifacts/velorin-1.png
 shot2=$artifacts/velorin-2.png
-import -window root "$shot1"
+screenshot "$shot1"
 sleep 0.5
-import -window root "$shot2"
-echo "# screenshot $shot1"
-echo "# screenshot $shot2"
-read -r lit1 tint1 < <(lit "$shot1")
-read -r lit2 tint2 < <(lit "$shot2")
+screenshot "$shot2"
+read -r lit1 tint1 < <(lit "$shot1" "$crop")
+read -r lit2 tint2 < <(lit "$shot2" "$crop")
 [[ $lit1 -ge 20 && $lit1 -le 2000 ]]
 verdict "first screenshot: 20 to 2000 dots on black" "$lit1 pixels not black"
 [[ $lit2 -ge 20 && $lit2 -le 2000 ]]
@@ -201,12 +131,10 @@ focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
 verdict "the window has the input focus" "$focus, window $wid"
 timeout 5 xdotool key a Escape
 sleep 0.5
-kill -0 "$velorin_pid" 2>/dev/null
-verdict "keys a and Escape leave it running" "process gone"
+alive "keys a and Escape leave it running" "$velorin_pid"
 timeout 5 xdotool mousemove --window "$wid" $((win_w / 3)) $((win_h / 3)) click 1
 sleep 0.5
-kill -0 "$velorin_pid" 2>/dev/null
-verdict "a mouse click leaves it running" "process gone"
+alive "a mouse click leaves it running" "$velorin_pid"
 xwininfo -id "$wid" >/dev/null 2>&1
 verdict "the window is still there after keys and click" "window gone"
 
@@ -215,11 +143,8 @@ if ! kill -0 "$velorin_pid" 2>/dev/null; then
   status="it had ended before the close command"
 elif ! wmctrl -i -c "$wid"; then
   status="wmctrl could not close window $wid"
-elif wait_gone "$velorin_pid" 3; then
-  wait "$velorin_pid"
-  status=$?
 else
-  status="still running after 3 s"
+  ended_status "$velorin_pid" 3
 fi
 [ "$status" = 0 ]
 verdict "the close command ends it with status 0 within 3 s" "$status"

@@ -12,6 +12,18 @@ XSESSION_XVFB_PID=
 XSESSION_WM_PID=
 XSESSION_DIR=
 
+# _xsession_reap PID: give a process already told to stop up to 2 s to go,
+# then force it, and wait for it.
+_xsession_reap() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
 # stop_xsession: end openbox and Xvfb (the ones this file started) and wait for them.
 stop_xsession() {
   local pid
@@ -19,14 +31,7 @@ stop_xsession() {
     kill "$pid" 2>/dev/null
   done
   for pid in $XSESSION_WM_PID $XSESSION_XVFB_PID; do
-    # Give each up to 2 s to go, then force it.
-    local i
-    for ((i = 0; i < 20; i++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    _xsession_reap "$pid"
   done
   XSESSION_WM_PID=
   XSESSION_XVFB_PID=
@@ -34,22 +39,44 @@ stop_xsession() {
   XSESSION_DIR=
 }
 
-# _xsession_start_xvfb SIZE: start one Xvfb; sets XSESSION_XVFB_PID and, once
-# the server is ready, number (the caller's local). Up to 10 s.
-_xsession_start_xvfb() {
-  local numfile
-  numfile=$(mktemp "$XSESSION_DIR/display.XXXXXX") || return 1
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$numfile" \
-    >>"$XSESSION_DIR/xvfb.log" 2>&1 &
-  XSESSION_XVFB_PID=$!
-  local i
-  for ((i = 0; i < 100; i++)); do
-    number=$(head -n 1 "$numfile")
-    [[ $number =~ ^[0-9]+$ ]] && return 0
-    kill -0 "$XSESSION_XVFB_PID" 2>/dev/null || break
-    sleep 0.1
+# _xsession_xvfb WHO DIR SIZE PIDVAR: start an Xvfb of SIZE on a display
+# number of its own choosing, never :0, its output in DIR/xvfb.log. The PID of
+# each server started goes into the variable PIDVAR at once; the number goes
+# into number (the caller's local) once the server accepts clients, up to 10 s.
+# Otherwise says so as WHO, with the log, and returns 1; whatever still runs
+# is then in PIDVAR, for the caller to stop.
+_xsession_xvfb() {
+  local who=$1 dir=$2 size=$3 numfile holder="" i
+  local -n xvfb_pid=$4
+  # -displayfd makes Xvfb take the lowest free number and write it to fd 3 once
+  # it accepts clients. :0 is by convention the desktop's own display, so a
+  # server that lands there only holds it while a second one takes the next
+  # free number, and is then stopped.
+  for _ in 1 2; do
+    # Made here, so that it is there before Xvfb opens it.
+    numfile=$(mktemp "$dir/display.XXXXXX") || break
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$numfile" \
+      >>"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    number=
+    for ((i = 0; i < 100; i++)); do
+      number=$(head -n 1 "$numfile")
+      [[ $number =~ ^[0-9]+$ ]] && break
+      number=
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ "$number" != 0 ] && break
+    holder=$xvfb_pid
+    number=
   done
-  number=
+  if [ -n "$holder" ]; then
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+  fi
+  [ -n "$number" ] && return 0
+  echo "$who: Xvfb did not start:" >&2
+  sed 's/^/  /' "$dir/xvfb.log" >&2
   return 1
 }
 
@@ -69,24 +96,8 @@ start_xsession() {
 
   XSESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/xsession.XXXXXX") || return 1
 
-  # -displayfd makes Xvfb take the lowest free number and write it to fd 3 once
-  # it accepts clients. :0 is by convention the desktop's own display, so a
-  # server that lands there only holds it while a second one takes the next
-  # free number, and is then stopped.
-  local number="" holder=""
-  for _ in 1 2; do
-    _xsession_start_xvfb "$size" || break
-    [ "$number" != 0 ] && break
-    holder=$XSESSION_XVFB_PID
-    number=
-  done
-  if [ -n "$holder" ]; then
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-  fi
-  if [ -z "$number" ] || [ "$number" = 0 ]; then
-    echo "start_xsession: Xvfb did not start:" >&2
-    sed 's/^/  /' "$XSESSION_DIR"/xvfb.log >&2
+  local number=""
+  if ! _xsession_xvfb start_xsession "$XSESSION_DIR" "$size" XSESSION_XVFB_PID; then
     stop_xsession
     return 1
   fi
@@ -160,32 +171,8 @@ start_bare_xvfb() {
     return 1
   fi
   BARE_XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/xsession-bare.XXXXXX") || return 1
-  local attempt numfile number holder="" i
-  for attempt in 1 2; do
-    numfile=$BARE_XVFB_DIR/display.$attempt
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$numfile" \
-      >>"$BARE_XVFB_DIR/xvfb.log" 2>&1 &
-    BARE_XVFB_PID=$!
-    number=
-    for ((i = 0; i < 100; i++)); do
-      number=$(head -n 1 "$numfile")
-      [[ $number =~ ^[0-9]+$ ]] && break
-      number=
-      kill -0 "$BARE_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    # As in start_xsession: a server on :0 only holds it while another one
-    # takes the next free number.
-    [ "$number" != 0 ] && break
-    holder=$BARE_XVFB_PID
-  done
-  if [ -n "$holder" ]; then
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-  fi
-  if [ -z "$number" ] || [ "$number" = 0 ]; then
-    echo "start_bare_xvfb: Xvfb did not start:" >&2
-    sed 's/^/  /' "$BARE_XVFB_DIR/xvfb.log" >&2
+  local number=""
+  if ! _xsession_xvfb start_bare_xvfb "$BARE_XVFB_DIR" "$size" BARE_XVFB_PID; then
     stop_bare_xvfb
     return 1
   fi
@@ -195,15 +182,9 @@ start_bare_xvfb() {
 
 # stop_bare_xvfb: end the server start_bare_xvfb started, if it still runs.
 stop_bare_xvfb() {
-  local i
   if [ -n "$BARE_XVFB_PID" ]; then
     kill "$BARE_XVFB_PID" 2>/dev/null
-    for ((i = 0; i < 20; i++)); do
-      kill -0 "$BARE_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$BARE_XVFB_PID" 2>/dev/null
-    wait "$BARE_XVFB_PID" 2>/dev/null
+    _xsession_reap "$BARE_XVFB_PID"
   fi
   BARE_XVFB_PID=
   # shellcheck disable=SC2034  # read by the scripts that source this file
