@@ -127,9 +127,9 @@ void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue 
 namespace {
 
 // Whether pixel (x, y) of a w x h box, counted from the box's corner, has its
-// centre inside or on the ellipse inscribed in the box. Every value here is
-// exact in double for any box the canvas can be given, so a pixel gets the
-// same answer whichever way the box is drawn.
+// centre inside or on the ellipse inscribed in the box. For boxes of up to
+// 2^52 pixels a side, which covers every int box, each value here is exact in
+// double, so a pixel gets the same answer whichever way the box is drawn.
 bool InsideEllipse(double x, double y, double w, double h) {
   const double dx = (x + 0.5 - w / 2.0) / (w / 2.0);
   const double dy = (y + 0.5 - h / 2.0) / (h / 2.0);
@@ -175,8 +175,14 @@ void Canvas::Ellipse(long long left, long long top, long long right, long long b
     pixel = value;
   };
 
-  const long long w = right - left, h = bottom - top;
-  if (w <= kSmallShape && h <= kSmallShape) {
+  // Sides and offsets within the box in unsigned 64 bits: right >= left, so
+  // the difference is exact even from LLONG_MIN to LLONG_MAX, where the
+  // signed subtraction would overflow.
+  auto span = [](long long from, long long to) {
+    return static_cast<unsigned long long>(to) - static_cast<unsigned long long>(from);
+  };
+  const unsigned long long w = span(left, right), h = span(top, bottom);
+  if (w <= static_cast<unsigned long long>(kSmallShape) && h <= static_cast<unsigned long long>(kSmallShape)) {
     // The discs of a frame are all small boxes: their shapes are worked out
     // once and then only copied.
     const EllipseShape& shape = SmallShape(static_cast<int>(w), static_cast<int>(h));
@@ -191,7 +197,7 @@ void Canvas::Ellipse(long long left, long long top, long long right, long long b
     const double wide = static_cast<double>(w), high = static_cast<double>(h);
     auto inside = [&](long long x, long long y) {
       return x >= left && x < right && y >= top && y < bottom &&
-             InsideEllipse(static_cast<double>(x - left), static_cast<double>(y - top), wide, high);
+             InsideEllipse(static_cast<double>(span(left, x)), static_cast<double>(span(top, y)), wide, high);
     };
     for (long long y = first_y; y < last_y; ++y) {
       for (long long x = first_x; x < last_x; ++x) {

@@ -208,4 +208,24 @@ TEST(CanvasResize, KeepsSharedPixelsAndFillsTheRest) {
   EXPECT_EQ(*canvas.Dirty().begin(), canvas.Bounds());
 }
 
+
+TEST(CanvasEllipse, BoxesAtTheEndsOfLongLongNeitherOverflowNorVanish) {
+  // From LLONG_MIN to LLONG_MAX the box's side does not fit a signed 64-bit
+  // difference. Across an 8x4 canvas such a box is a band: the top and bottom
+  // rows are its edge, the rows between its inside.
+  constexpr long long kMin = std::numeric_limits<long long>::min();
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  for (const bool reversed : {false, true}) {
+    Canvas canvas(8, 4, kBlack);
+    if (reversed) {
+      canvas.Ellipse(kMax, 4, kMin, 0, kWhite, kGrey);
+    } else {
+      canvas.Ellipse(kMin, 0, kMax, 4, kWhite, kGrey);
+    }
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(canvas.ColorAt(x, y), y == 0 || y == 3 ? kWhite : kGrey) << x << "," << y << " " << reversed;
+  }
+}
+
 }  // namespace
