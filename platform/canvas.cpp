@@ -54,7 +54,6 @@ void Canvas::Resize(int width, int height, ColorValue fill) {
   AddInk(Bounds(), ToPixel(fill));
 }
 
-
 void Canvas::SetPixel(int x, int y, ColorValue color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   PutDot(x, y, ToPixel(color));
@@ -68,7 +67,7 @@ void Canvas::PutDot(int x, int y, std::uint32_t value) {
   if (value != 0 && !dot_ink_.Contains({x, y, 1, 1})) dot_ink_ = Union(dot_ink_, {x, y, 1, 1});
 }
 
-void Canvas::FillRuns(const PixelRect& area, std::uint32_t value) {
+void Canvas::FillAndRecord(const PixelRect& area, std::uint32_t value) {
   if (area.Empty()) return;
   int first_row = -1, last_row = -1, first_column = area.Right(), last_column = -1;
   for (int y = area.y; y < area.Bottom(); ++y) {
@@ -90,14 +89,14 @@ void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
   if (area.Empty()) return;
   const std::uint32_t value = ToPixel(color);
   if (value != 0) {
-    FillRuns(area, value);
+    FillAndRecord(area, value);
     ink_.Add(area);
     return;
   }
   // Black: outside the ink there is nothing to change.
-  for (const PixelRect& inked : ink_) FillRuns(Intersection(inked, area), value);
+  for (const PixelRect& inked : ink_) FillAndRecord(Intersection(inked, area), value);
   ink_.RemoveInside(area);
-  FillRuns(Intersection(dot_ink_, area), value);
+  FillAndRecord(Intersection(dot_ink_, area), value);
   if (area.Contains(dot_ink_)) dot_ink_ = {};
 }
 

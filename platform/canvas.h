@@ -66,9 +66,9 @@ class Canvas {
   std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   // Writes one pixel inside the canvas, recording the change and the ink.
   void PutDot(int x, int y, std::uint32_t value);
-  // Sets the pixels of `area` (inside the canvas) to `value`, recording
-  // each run that changes.
-  void FillRuns(const PixelRect& area, std::uint32_t value);
+  // Sets the pixels of `area` (inside the canvas) to `value` and records
+  // the box round those that changed.
+  void FillAndRecord(const PixelRect& area, std::uint32_t value);
   void AddInk(const PixelRect& rect, std::uint32_t value) {
     if (value != 0) ink_.Add(rect);
   }
