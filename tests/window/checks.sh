@@ -92,6 +92,19 @@ ended_status() {
   fi
 }
 
+# closed_status PID WINDOW SECONDS: sends the window manager's close command
+# (WM_DELETE_WINDOW) to WINDOW and sets status as ended_status does, or to why
+# the close could not be tried (the run had already ended, wmctrl failed).
+closed_status() {
+  if ! kill -0 "$1" 2>/dev/null; then
+    status="it had ended before the close command"
+  elif ! timeout 5 wmctrl -i -c "$2"; then
+    status="wmctrl could not close window $2"
+  else
+    ended_status "$1" "$3"
+  fi
+}
+
 # end_run PID: if the run is still there, SIGTERM it (SIGKILL after 2 s); then reap it.
 end_run() {
   [ -n "$1" ] || return 0

@@ -390,13 +390,7 @@ if [ -n "$vpid" ]; then
   sleep 0.5
   drawing velorin-wm-restart "$vwid" dots
   # The window manager's close command still ends it with status 0.
-  if ! kill -0 "$vpid" 2>/dev/null; then
-    status="it had ended before the close command"
-  elif ! timeout 5 wmctrl -i -c "$vwid"; then
-    status="wmctrl could not close window $vwid"
-  else
-    ended_status "$vpid" 3
-  fi
+  closed_status "$vpid" "$vwid" 3
   [ "$status" = 0 ]
   verdict "velorin: after the restart the close command ends it with status 0 within 3 s" "$status"
   end_run "$vpid"

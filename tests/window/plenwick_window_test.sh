@@ -224,13 +224,7 @@ done
 # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
 if start_run close; then
   sleep 0.3
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status="it had ended before the close command"
-  elif ! timeout 5 wmctrl -i -c "$wid"; then
-    status="wmctrl could not close window $wid"
-  else
-    ended_status "$pid" 3
-  fi
+  closed_status "$pid" "$wid" 3
   [ "$status" = 0 ]
   verdict "the close command ends it with status 0 within 3 s" "$status"
   stop_run

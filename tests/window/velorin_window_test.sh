@@ -139,13 +139,7 @@ xwininfo -id "$wid" >/dev/null 2>&1
 verdict "the window is still there after keys and click" "window gone"
 
 # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
-if ! kill -0 "$velorin_pid" 2>/dev/null; then
-  status="it had ended before the close command"
-elif ! wmctrl -i -c "$wid"; then
-  status="wmctrl could not close window $wid"
-else
-  ended_status "$velorin_pid" 3
-fi
+closed_status "$velorin_pid" "$wid" 3
 [ "$status" = 0 ]
 verdict "the close command ends it with status 0 within 3 s" "$status"
 if [ -s "$artifacts/velorin.err" ]; then
