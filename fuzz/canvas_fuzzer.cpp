@@ -107,18 +107,29 @@ struct Allowed {
   std::optional<PixelRect> filled;
 };
 
+// The canvas's two books as coverage maps: what it says changed, and what it
+// says may not be black.
+NO_COVERAGE Coverage DirtyCoverage(const Canvas& canvas) {
+  Coverage dirty(canvas.Width(), canvas.Height());
+  dirty.Add(canvas.Dirty());
+  dirty.Finish();
+  return dirty;
+}
+NO_COVERAGE Coverage InkCoverage(const Canvas& canvas) {
+  Coverage ink(canvas.Width(), canvas.Height());
+  ink.Add(canvas.Ink());
+  ink.Add(canvas.DotInk());
+  ink.Finish();
+  return ink;
+}
+
 // The books and the operation's own promise, against the canvas before it.
 NO_COVERAGE void CheckAfter(const Canvas& canvas, const Snapshot& before, const Allowed& allowed) {
   const int width = canvas.Width(), height = canvas.Height();
   Check(width == before.width && height == before.height, "a drawing call changed the size");
 
-  Coverage dirty(width, height);
-  dirty.Add(canvas.Dirty());
-  dirty.Finish();
-  Coverage ink(width, height);
-  ink.Add(canvas.Ink());
-  ink.Add(canvas.DotInk());
-  ink.Finish();
+  const Coverage dirty = DirtyCoverage(canvas);
+  const Coverage ink = InkCoverage(canvas);
 
   int changed = 0;
   for (int y = 0; y < height; ++y) {
@@ -147,13 +158,8 @@ NO_COVERAGE void CheckAfter(const Canvas& canvas, const Snapshot& before, const 
 // books cover every pixel, the shared part is kept and the rest is `fill`.
 NO_COVERAGE void CheckResized(const Canvas& canvas, const Snapshot& before, std::uint32_t fill) {
   const int width = canvas.Width(), height = canvas.Height();
-  Coverage dirty(width, height);
-  dirty.Add(canvas.Dirty());
-  dirty.Finish();
-  Coverage ink(width, height);
-  ink.Add(canvas.Ink());
-  ink.Add(canvas.DotInk());
-  ink.Finish();
+  const Coverage dirty = DirtyCoverage(canvas);
+  const Coverage ink = InkCoverage(canvas);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint32_t now = canvas.Row(y)[x];
