@@ -39,6 +39,13 @@ entry_value() { sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$2"'=//p}' "$1"; }
 for program in "${programs[@]}"; do
   binary=$prefix/bin/$program
   [ -x "$binary" ] || fail "bin/$program is not executable"
+  # Stripped as a package would be, yet still carrying its version note.
+  if [ -x "$binary" ]; then
+    file -b "$binary" | grep -q ', stripped' || fail "bin/$program is not stripped: $(file -b "$binary")"
+    sections=$(readelf --sections --wide "$binary")
+    ! grep -q ' \.comment ' <<<"$sections" || fail "bin/$program keeps its .comment section"
+    grep -q ' \.note\.package ' <<<"$sections" || fail "bin/$program lost its .note.package section"
+  fi
 
   entry=$prefix/share/applications/$program.desktop
   if [ -f "$entry" ]; then

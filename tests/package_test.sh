@@ -2,14 +2,15 @@
 # Makes each program's Debian package into a temporary folder, as README
 # says, and checks it: its name, a version equal to the version record of the
 # executable it holds, the SDL2 runtime among the dependencies dpkg-shlibdeps
-# found, only that program's files, and no lintian error. Prints what lintian
-# said.
+# found, the summary and description kept in packaging/descriptions.txt,
+# only that program's files, and no lintian error. Prints what lintian said.
 #
-#   package_test.sh BUILD_DIR
+#   package_test.sh BUILD_DIR SOURCE_DIR
 
 set -u
-[ $# -eq 1 ] || { echo "usage: package_test.sh BUILD_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || { echo "usage: package_test.sh BUILD_DIR SOURCE_DIR" >&2; exit 2; }
 build=$1
+descriptions=$2/packaging/descriptions.txt
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tools/install-deps --test)" >&2; exit 1; }
 done
@@ -35,6 +36,16 @@ for program in "${programs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Package)" = "$program" ] || fail "$program: package is named $(dpkg-deb -f "$deb" Package)"
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ $depends =~ (^|, )libsdl2-2\.0-0( |,|$) ]] || fail "$program: Depends lacks libsdl2-2.0-0: $depends"
+
+  # The synopsis line, then the long description folded into lines that start with a space.
+  control=$(dpkg-deb -f "$deb" Description)
+  wanted_summary=$(sed -n "s/^$program\.summary = //p" "$descriptions")
+  wanted_description=$(sed -n "s/^$program\.description = //p" "$descriptions")
+  [ "$(head -n 1 <<<"$control")" = "$wanted_summary" ] ||
+    fail "$program: package synopsis '$(head -n 1 <<<"$control")', not '$wanted_summary'"
+  [ "$(tail -n +2 <<<"$control" | sed 's/^ //' | tr '\n' ' ' | sed 's/ $//')" = "$wanted_description" ] ||
+    fail "$program: package description differs from descriptions.txt:"$'\n'"$control"
+  ! tail -n +2 <<<"$control" | grep -q '.\{81\}' || fail "$program: description lines over 80 characters"
 
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
   other_files=$(echo "$contents" | grep -v "/$program[./]" | grep -v "/$program$")

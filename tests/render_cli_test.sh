@@ -37,6 +37,16 @@ for arguments in "${refused[@]}"; do
   check "refused: '$arguments' writes no file" no_files
 done
 
+for flag in --help -h; do
+  "$render" "$flag" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  check "$flag exits 0 (got $status)" [ "$status" = 0 ]
+  check "$flag prints the usage on stdout and nothing on stderr" \
+    bash -c "grep -q '^usage: render' '$work/stdout' && [ ! -s '$work/stderr' ]"
+  rm -f "$work/stdout" "$work/stderr"
+  check "$flag writes no file" no_files
+done
+
 "$render" velorin --size 64x40 --frames 6 --every 3 --out "$work/frames/deep" >"$work/stdout" 2>&1
 check "frames 0, 3 and 6 written, nothing printed" \
   [ "$(cd "$work/frames/deep" && echo *)" = "frame-000000.png frame-000003.png frame-000006.png" -a ! -s "$work/stdout" ]

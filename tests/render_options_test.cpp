@@ -71,4 +71,25 @@ TEST(RenderOptions, RefusesMalformedArguments) {
   }
 }
 
+TEST(RenderOptions, HelpInPlaceOfTheProgramOrAnOptionAsksForTheUsage) {
+  const std::vector<Arguments> help = {
+      {"--help"},
+      {"-h"},
+      {"-h", "velorin"},
+      {"velorin", "--help"},
+      {"plenwick", "--size", "8x8", "-h"},
+  };
+  for (const Arguments& arguments : help) {
+    const auto parsed = ParseRenderOptions(arguments);
+    EXPECT_TRUE(parsed.help) << arguments.back();
+    EXPECT_FALSE(parsed.options) << arguments.back();
+  }
+  // As the value of an option it is only that value.
+  const auto out = ParseRenderOptions({"velorin", "--size", "8x8", "--frames", "1", "--out", "-h"});
+  ASSERT_TRUE(out.options) << out.error;
+  EXPECT_FALSE(out.help);
+  EXPECT_EQ(out.options->out_dir, "-h");
+  EXPECT_FALSE(ParseRenderOptions({"velorin", "--size", "8x8", "--frames", "1", "--out", "d"}).help);
+}
+
 }  // namespace

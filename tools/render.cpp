@@ -52,6 +52,10 @@ std::string FramePath(const std::string& dir, long long frame) {
 
 int main(int argc, char** argv) {
   const ParsedRenderOptions parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.help) {
+    std::printf("%s\n", kRenderUsage);
+    return 0;
+  }
   if (!parsed.options) return Refuse(parsed.error);
   const RenderOptions& options = *parsed.options;
 

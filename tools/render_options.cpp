@@ -19,7 +19,10 @@ std::optional<Number> ParseNumber(std::string_view text, Number low, Number high
 
 ParsedRenderOptions ParseRenderOptions(const std::vector<std::string>& arguments) {
   auto refuse = [](std::string why) { return ParsedRenderOptions{std::nullopt, std::move(why)}; };
+  auto is_help = [](const std::string& argument) { return argument == "--help" || argument == "-h"; };
+  const ParsedRenderOptions help{std::nullopt, {}, true};
   if (arguments.empty()) return refuse("no program named");
+  if (is_help(arguments[0])) return help;
 
   RenderOptions options;
   options.program = arguments[0];
@@ -29,6 +32,7 @@ ParsedRenderOptions ParseRenderOptions(const std::vector<std::string>& arguments
   bool have_size = false, have_frames = false, have_out = false, have_every = false;
   for (std::size_t i = 1; i < arguments.size(); i += 2) {
     const std::string& flag = arguments[i];
+    if (is_help(flag)) return help;
     if (i + 1 >= arguments.size()) return refuse(flag + " needs a value");
     const std::string& value = arguments[i + 1];
     if (flag == "--size" && !have_size) {

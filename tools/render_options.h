@@ -22,6 +22,7 @@ inline constexpr int kMaxRenderSide = 16384;
 struct ParsedRenderOptions {
   std::optional<RenderOptions> options;
   std::string error;  // why the arguments were refused, when they were
+  bool help = false;  // --help or -h in place of the program or an option
 };
 
 // Reads the arguments after the program name; refuses anything malformed.

@@ -17,7 +17,8 @@
 require_commands() {
   local cmd
   for cmd in "$@"; do
-    command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed" >&2; exit 2; }
+    command -v "$cmd" >/dev/null ||
+      { echo "$0: $cmd is not installed; bash tools/install-deps --test installs it" >&2; exit 2; }
   done
 }
 

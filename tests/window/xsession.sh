@@ -90,7 +90,8 @@ start_xsession() {
   fi
   local cmd
   for cmd in Xvfb openbox xprop; do
-    command -v "$cmd" >/dev/null || { echo "start_xsession: $cmd is not installed" >&2; return 1; }
+    command -v "$cmd" >/dev/null ||
+      { echo "start_xsession: $cmd is not installed; bash tools/install-deps installs it" >&2; return 1; }
   done
   trap stop_xsession EXIT
 
