@@ -80,6 +80,31 @@ _xsession_xvfb() {
   return 1
 }
 
+# _xsession_wm_ready: 0 once the window manager maps a new window, up to
+# about 10 s. openbox announces itself on the root window before it has
+# finished starting, and a window mapped in that gap can stay unmapped for
+# good (seen on a fresh machine, where openbox's first start scans the fonts):
+# a program that maps its window then never shows it. So a probe window
+# (xmessage) must appear first; it is closed again before the session is used.
+_xsession_wm_ready() {
+  local attempt i probe
+  for attempt in 1 2 3; do
+    xmessage -name xsession-probe -timeout 30 "" >/dev/null 2>&1 &
+    probe=$!
+    for ((i = 0; i < 30; i++)); do
+      if xdotool search --onlyvisible --classname xsession-probe >/dev/null 2>&1; then
+        kill "$probe" 2>/dev/null
+        wait "$probe" 2>/dev/null
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+  done
+  return 1
+}
+
 # start_xsession WIDTHxHEIGHT: start the session, export DISPLAY. Returns 1 and
 # leaves nothing running when the server or the window manager do not come up.
 start_xsession() {
@@ -89,7 +114,7 @@ start_xsession() {
     return 1
   fi
   local cmd
-  for cmd in Xvfb openbox xprop; do
+  for cmd in Xvfb openbox xprop xmessage xdotool; do
     command -v "$cmd" >/dev/null ||
       { echo "start_xsession: $cmd is not installed; bash tools/install-deps installs it" >&2; return 1; }
   done
@@ -112,7 +137,8 @@ start_xsession() {
   local i
   for ((i = 0; i < 50; i++)); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      return 0
+      _xsession_wm_ready && return 0
+      break
     fi
     kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
     sleep 0.1
@@ -148,7 +174,10 @@ replace_xsession_wm() {
   for ((i = 0; i < 50; i++)); do
     local now
     now=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
-    [[ $now == *'window id'* && $now != "$before" ]] && return 0
+    if [[ $now == *'window id'* && $now != "$before" ]]; then
+      _xsession_wm_ready && return 0
+      break
+    fi
     kill -0 "$new" 2>/dev/null || break
     sleep 0.1
   done
