@@ -1,7 +1,7 @@
 # Resources of the Windows executables: the version record, the icon and the
 # application manifest. A small host program (built here with the build
 # machine's own compiler, since it runs during the build) writes them from
-# common/version.h and common/icon.cpp, which stay the one source of both.
+# common/version.h (made from common/programs.txt) and common/icon.cpp.
 
 find_program(HOST_CXX NAMES c++ g++ REQUIRED
              DOC "C++ compiler of the build machine, for the resource generator")
@@ -11,14 +11,14 @@ set(WINDOWS_RESOURCE_GENERATOR ${WINDOWS_RESOURCE_DIR}/make_resources)
 add_custom_command(
   OUTPUT ${WINDOWS_RESOURCE_GENERATOR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WINDOWS_RESOURCE_DIR}
-  COMMAND ${HOST_CXX} -std=c++20 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}
+  COMMAND ${HOST_CXX} -std=c++20 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR} -I${GENERATED_INCLUDE_DIR}
           ${PROJECT_SOURCE_DIR}/platform/win32/resources/make_resources.cpp
           ${PROJECT_SOURCE_DIR}/common/icon.cpp -o ${WINDOWS_RESOURCE_GENERATOR}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/win32/resources/make_resources.cpp
           ${PROJECT_SOURCE_DIR}/platform/win32/resource_ids.h
           ${PROJECT_SOURCE_DIR}/common/icon.cpp
           ${PROJECT_SOURCE_DIR}/common/icon.h
-          ${PROJECT_SOURCE_DIR}/common/version.h
+          ${GENERATED_INCLUDE_DIR}/common/version.h
   COMMENT "Building the resource generator with the host compiler"
   VERBATIM)
 add_custom_target(windows_resource_generator DEPENDS ${WINDOWS_RESOURCE_GENERATOR})

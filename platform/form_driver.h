@@ -20,7 +20,6 @@ class FormDriver {
   FormDriver(const FormDriver&) = delete;
   FormDriver& operator=(const FormDriver&) = delete;
 
-  Form& TheForm() { return form_; }
   FormWindow& Window() { return window_; }
   const Canvas& TheCanvas() const { return window_.canvas; }
 

@@ -13,10 +13,6 @@ class TimerControl {
     ++changes_;
   }
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) {
-    enabled_ = enabled;
-    ++changes_;
-  }
 
   // Ticks at all: enabled with a positive interval.
   bool Ticking() const { return enabled_ && interval_ > 0; }

@@ -2,7 +2,7 @@
 # Makes each program's Debian package into a temporary folder, as README
 # says, and checks it: its name, a version equal to the version record of the
 # executable it holds, the SDL2 runtime among the dependencies dpkg-shlibdeps
-# found, the summary and description kept in packaging/descriptions.txt,
+# found, the summary and description kept in common/programs.txt,
 # only that program's files, and no lintian error. Prints what lintian said.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR
@@ -10,7 +10,7 @@
 set -u
 [ $# -eq 2 ] || { echo "usage: package_test.sh BUILD_DIR SOURCE_DIR" >&2; exit 2; }
 build=$1
-descriptions=$2/packaging/descriptions.txt
+descriptions=$2/common/programs.txt
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (tools/install-deps --test)" >&2; exit 1; }
 done
@@ -44,7 +44,7 @@ for program in "${programs[@]}"; do
   [ "$(head -n 1 <<<"$control")" = "$wanted_summary" ] ||
     fail "$program: package synopsis '$(head -n 1 <<<"$control")', not '$wanted_summary'"
   [ "$(tail -n +2 <<<"$control" | sed 's/^ //' | tr '\n' ' ' | sed 's/ $//')" = "$wanted_description" ] ||
-    fail "$program: package description differs from descriptions.txt:"$'\n'"$control"
+    fail "$program: package description differs from common/programs.txt:"$'\n'"$control"
   ! tail -n +2 <<<"$control" | grep -q '.\{81\}' || fail "$program: description lines over 80 characters"
 
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')

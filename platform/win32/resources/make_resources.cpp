@@ -1,7 +1,7 @@
 // Host tool of the Windows build: writes a program's resource script, its
 // application manifest and its icon file from the version texts in
-// common/version.h and the picture in common/icon.cpp, so those stay the one
-// source of both. Runs on the build machine, not on Windows.
+// common/version.h (which the build makes from common/programs.txt) and the
+// picture in common/icon.cpp. Runs on the build machine, not on Windows.
 //
 //   make_resources velorin|plenwick OUTPUT_DIR
 //
