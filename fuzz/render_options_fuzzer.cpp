@@ -1,6 +1,7 @@
 // The renderer's argument parser, fed arbitrary argument vectors (the input
 // cut at NUL bytes). It must never crash; what it refuses carries a reason,
-// and what it accepts is a well-formed command line whose values are in range:
+// what it takes for a help request names --help or -h, and what it accepts is
+// a well-formed command line whose values are in range:
 //   render velorin|plenwick --size WxH --frames N --out DIR [--every K] [--seed S]
 
 #include <cstdint>
@@ -57,6 +58,15 @@ bool Names(std::string_view text, unsigned long long value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const std::vector<std::string> arguments = SplitAtNul(bytes, size);
   const ParsedRenderOptions parsed = ParseRenderOptions(arguments);
+  if (parsed.help) {
+    // A help request: --help or -h where the program or a flag stands.
+    Check(!parsed.options && parsed.error.empty(), "a help request with options or a refusal");
+    bool asked = false;
+    for (std::size_t i = 0; i < arguments.size(); i += (i == 0 ? 1 : 2))
+      asked = asked || arguments[i] == "--help" || arguments[i] == "-h";
+    Check(asked, "help without --help or -h in the place of the program or a flag");
+    return 0;
+  }
   if (!parsed.options) {
     Check(!parsed.error.empty(), "refused without a reason");
     return 0;
