@@ -139,6 +139,7 @@ class SdlWindowRun {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleNativeEvent(const SDL_SysWMmsg& message);
   void MaybeActivate(std::int64_t now);
+  void FocusGained();
   void RefreshFrame();
   void FetchSurface();
   void Present();
@@ -278,6 +279,19 @@ void SdlWindowRun::MaybeActivate(std::int64_t now) {
   driver_->Shown(now);
 }
 
+// SDL reports the keys that are down when the focus arrives as if they had
+// just been pressed (after its state has taken them in). They are handed to
+// the driver, which does not count them as presses.
+void SdlWindowRun::FocusGained() {
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  std::vector<int> down;
+  for (int scancode = 0; scancode < count; ++scancode) {
+    if (state[scancode] != 0) down.push_back(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+  }
+  driver_->FocusArrived(down);
+}
+
 void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SHOWN:
@@ -297,6 +311,9 @@ void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
       // On X11 the uncovered rectangles came as native events already.
       if (!native_expose_seen_) driver_->Exposed(driver_->TheCanvas().Bounds());
       native_expose_seen_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      FocusGained();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       closed_ = true;
@@ -326,7 +343,14 @@ void SdlWindowRun::HandleEvent(const SDL_Event& event) {
       HandleNativeEvent(*event.syswm.msg);
       break;
     case SDL_KEYDOWN:
-      driver_->KeyDown(event.key.keysym.sym, event.key.keysym.mod, Now());
+      // SDL names the window that had the keyboard focus; keys that went
+      // down while none had it (before the window was shown) are no presses.
+      if (event.key.windowID == SDL_GetWindowID(window_)) {
+        driver_->KeyDown(event.key.keysym.sym, event.key.keysym.mod, Now());
+      }
+      break;
+    case SDL_KEYUP:
+      driver_->KeyUp(event.key.keysym.sym);
       break;
     default:
       break;  // mouse and everything else: nothing
