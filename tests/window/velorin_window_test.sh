@@ -2,7 +2,10 @@
 # Real-window test of velorin under openbox and metacity on private Xvfb
 # servers, at the usual 96 DPI and with Xft.dpi set to 192 and 144.
 #
-#   tests/window/velorin_window_test.sh build/release/velorin/velorin
+#   tests/window/velorin_window_test.sh build/release/velorin/velorin [velorin_frame_match]
+#
+# With the frame matcher (built in tests/) the screenshots are also matched
+# pixel for pixel against the memory backend's frames.
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. Every wait is bounded, and the program is
@@ -11,11 +14,12 @@
 
 set -u
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 <path-to-velorin>" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 <path-to-velorin> [<path-to-velorin_frame_match>]" >&2
   exit 2
 fi
 velorin=$1
+matcher=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=xsession.sh
 source "$here/xsession.sh"
@@ -207,6 +211,26 @@ window_case() {
   echo "# $tag: client area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
   [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
   verdict "$tag: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+
+  # The dots are where the outer size, frame included, and the desktop's twips
+  # per pixel put them: a screenshot of the client area is one of the frames
+  # the memory backend draws with that frame and those twips, and none of
+  # those it draws with no frame (the drawing area's own middle). A shot
+  # taken while a frame is being shown may fall between two: up to 4 tries.
+  if [ -n "$matcher" ]; then
+    local l r t b tick="" nomatch="" try rgb=$artifacts/client-$wm$dpi.rgb
+    IFS=', ' read -r l r t b < <(prop "$wid" _NET_FRAME_EXTENTS)
+    for ((try = 0; try < 4; try++)); do
+      import -window root "$artifacts/match-$wm$dpi.png"
+      convert "$artifacts/match-$wm$dpi.png" -crop "$crop" +repage -depth 8 "rgb:$rgb"
+      tick=$("$matcher" "$win_w" "$win_h" "$l" "$t" "$r" "$b" "$twips" "$rgb") && break
+    done
+    [[ $tick =~ ^[0-9]+$ ]]
+    verdict "$tag: the screenshot is the memory backend's tick $tick with the frame $l,$t,$r,$b at $twips twips a pixel" "${tick:-no match}"
+    nomatch=$("$matcher" "$win_w" "$win_h" 0 0 0 0 "$twips" "$rgb")
+    [ "$nomatch" = none ]
+    verdict "$tag: and no tick drawn about the middle of the drawing area (no frame) matches it" "tick $nomatch"
+  fi
 
   # Keys and clicks are not handled: the window must survive them.
   focus_window "$wid"
