@@ -1,5 +1,7 @@
 #include "platform/form_driver.h"
 
+#include <algorithm>
+
 #include "platform/system_colors.h"
 
 FormDriver::FormDriver(Form& form, int width, int height, double twips_per_pixel)
@@ -21,7 +23,7 @@ void FormDriver::Load(std::int64_t now) {
 }
 
 void FormDriver::Shown(std::int64_t now) {
-  if (activated_) return;
+  if (activated_ || window_.unload_requested) return;
   activated_ = true;
   form_.Activate();
   AfterHandler(now);
@@ -47,9 +49,14 @@ bool FormDriver::Tick(std::int64_t now) {
 
 void FormDriver::KeyDown(int key_code, int shift, std::int64_t now) {
   if (window_.unload_requested) return;
+  if (std::find(held_at_focus_.begin(), held_at_focus_.end(), key_code) != held_at_focus_.end()) return;
   form_.KeyDown(key_code, shift);
   AfterHandler(now);
 }
+
+void FormDriver::KeyUp(int key_code) { std::erase(held_at_focus_, key_code); }
+
+void FormDriver::FocusArrived(const std::vector<int>& keys_down) { held_at_focus_ = keys_down; }
 
 void FormDriver::Exposed(const PixelRect& rect) {
   Canvas& canvas = window_.canvas;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/form.h"
 #include "platform/form_window.h"
@@ -36,7 +37,13 @@ class FormDriver {
   // backend's frame step); false when it is not.
   bool Tick(std::int64_t now);
 
+  // A key pressed while the window has the focus raises KeyDown, unless it
+  // was already down when the focus arrived: such a key is no press, nor is
+  // its release, and it counts again only once it has been released.
   void KeyDown(int key_code, int shift, std::int64_t now);
+  void KeyUp(int key_code);
+  // The window got the keyboard focus with these keys down.
+  void FocusArrived(const std::vector<int>& keys_down);
   // Part of the window was uncovered: without a persistent image it shows
   // the background colour, with one it is painted from the image.
   void Exposed(const PixelRect& rect);
@@ -60,4 +67,5 @@ class FormDriver {
   TickSchedule schedule_;
   unsigned timer_changes_seen_ = 0;
   bool activated_ = false;
+  std::vector<int> held_at_focus_;
 };

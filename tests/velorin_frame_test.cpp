@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,19 +75,64 @@ TEST_F(VelorinFrames, EveryLitPixelIsAStarsDotInItsGrey) {
   EXPECT_GE(lit, static_cast<int>(dots.size()) * 9 / 10);
 }
 
-TEST_F(VelorinFrames, StreamRadiatesFromHalfTheOuterSize) {
-  // With no frame the outer size is the drawing area, so the stars spread
-  // about its middle: on average they sit there.
-  Ticks(1);
-  double sum_x = 0, sum_y = 0;
+// The drawing area, the frame round it and the desktop's twips per pixel.
+struct ProjectionCase {
+  const char* name;
+  WindowFrame frame;
+  double twips_per_pixel;
+};
+
+const ProjectionCase kProjectionCases[] = {
+    {"NoFrameAt15", {}, 15.0},
+    {"TitleBarAndBorderAt15", {1, 20, 1, 1}, 15.0},
+    {"UnevenFrameAt7_5", {3, 35, 5, 2}, 7.5},
+    {"TitleBarAt10", {0, 24, 0, 0}, 10.0},
+};
+
+class VelorinProjection : public ::testing::TestWithParam<ProjectionCase> {};
+
+// Every star's dot is its own offset from half the outer size, frame
+// included, in twips: the stream radiates from there, not from the middle of
+// the drawing area. Each lit pixel is one star's dot, one pixel, at the
+// pixel its projected position falls in at the row's twips per pixel.
+TEST_P(VelorinProjection, StarsRadiateFromHalfTheOuterSizeAsSinglePixels) {
+  const ProjectionCase& row = GetParam();
+  // Large enough that, at fewer twips a pixel, many stars still fall inside.
+  constexpr int width = 640;
+  constexpr int height = 400;
+  frmVelorin form;
+  MemoryHost host(form, width, height, row.twips_per_pixel);
+  host.Window().frame = row.frame;
+  host.Start();
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(host.Tick());
+  const StarField& stars = form.Stars();
+  const float outer_width =
+      static_cast<float>((width + row.frame.left + row.frame.right) * row.twips_per_pixel);
+  const float outer_height =
+      static_cast<float>((height + row.frame.top + row.frame.bottom) * row.twips_per_pixel);
+  EXPECT_FLOAT_EQ(form.Width(), outer_width);
+  EXPECT_FLOAT_EQ(form.Height(), outer_height);
+  std::set<std::pair<int, int>> dots;
   for (int index = 0; index < StarCount; ++index) {
-    const StarField& stars = form.Stars();
-    sum_x += stars.ScreenX[index] - stars.StarX[index] * 2038.0 / stars.StarDepth[index];
-    sum_y += stars.ScreenY[index] - stars.StarY[index] * 2038.0 / stars.StarDepth[index];
+    const double offset_x = stars.StarX[index] * 2038.0 / stars.StarDepth[index];
+    const double offset_y = stars.StarY[index] * 2038.0 / stars.StarDepth[index];
+    ASSERT_NEAR(stars.ScreenX[index] - offset_x, outer_width / 2, 1.0) << index;
+    ASSERT_NEAR(stars.ScreenY[index] - offset_y, outer_height / 2, 1.0) << index;
+    dots.insert({static_cast<int>(std::floor(stars.ScreenX[index] / row.twips_per_pixel)),
+                 static_cast<int>(std::floor(stars.ScreenY[index] / row.twips_per_pixel))});
   }
-  EXPECT_NEAR(sum_x / StarCount, kWidth * 15 / 2.0, 0.5);
-  EXPECT_NEAR(sum_y / StarCount, kHeight * 15 / 2.0, 0.5);
+  int lit = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (host.TheCanvas().ColorAt(x, y) == kBlack) continue;
+      ++lit;
+      EXPECT_TRUE(dots.count({x, y})) << "pixel " << x << "," << y << " is no star's dot";
+    }
+  EXPECT_GT(lit, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Velorin, VelorinProjection, ::testing::ValuesIn(kProjectionCases),
+                         [](const ::testing::TestParamInfo<ProjectionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VelorinFrames, ThePictureRecursEvery511Ticks) {
   Ticks(2);
@@ -125,8 +171,23 @@ TEST_F(VelorinFrames, ChangedPixelsLieInTheFramesDirtyRectangles) {
 TEST_F(VelorinFrames, UncoveredAreaShowsTheBackgroundOnly) {
   Ticks(60);
   const PixelRect uncovered{100, 50, 120, 100};
-  host.Expose(uncovered);
   const Canvas& canvas = host.TheCanvas();
+  // Dots were there before the area was covered, and are gone once it is
+  // uncovered; the dots outside it stay.
+  auto lit_in = [&](bool inside) {
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool in = x >= uncovered.x && x < uncovered.Right() && y >= uncovered.y && y < uncovered.Bottom();
+        if (in == inside) lit += canvas.ColorAt(x, y) != kBlack;
+      }
+    return lit;
+  };
+  ASSERT_GT(lit_in(true), 0) << "nothing to uncover: no dot in the area";
+  const int outside = lit_in(false);
+  ASSERT_GT(outside, 0);
+  host.Expose(uncovered);
+  EXPECT_EQ(lit_in(false), outside);
   for (int y = uncovered.y; y < uncovered.Bottom(); ++y)
     for (int x = uncovered.x; x < uncovered.Right(); ++x) ASSERT_EQ(canvas.ColorAt(x, y), kBlack);
   EXPECT_TRUE(host.WantsPresent());

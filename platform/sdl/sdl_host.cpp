@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "common/icon.h"
 #include "platform/form_driver.h"
 #include "platform/present_plan.h"
+#include "platform/sdl/x11_window_manager.h"
 #include "platform/units.h"
 
 namespace {
@@ -45,8 +47,10 @@ int ReportLostDisplay(Display* display) {
 int IgnoreProtocolError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 
 // How long a maximize request may take to arrive before the window is shown
-// as it is.
+// as it is (or, under a window manager, made to fill the work area).
 constexpr std::int64_t kMaximizeWait = 2'000'000'000;
+// How long the window manager may take to give the window the work area.
+constexpr std::int64_t kFillWait = 1'000'000'000;
 
 std::int64_t Now() {
   static const double kNanosecondsPerCount = 1e9 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -91,9 +95,9 @@ std::string DisplayFailure() {
 
 // Asks the window manager for what a fixed tool window has: a title bar with
 // the caption, the window menu and a close box, no sizing handles and no
-// minimize button. The window stays resizable for the window manager itself:
-// window managers such as openbox take the maximized state away from a window
-// that cannot be resized, and show its maximize button.
+// minimize button. Resizing and maximizing stay among the functions until the
+// window has its full size, since without them no window manager would
+// maximize it; the size is fixed afterwards (X11WindowManager::FixSize).
 void UseToolWindowDecorations(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -139,6 +143,12 @@ class SdlWindowRun {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void HandleNativeEvent(const SDL_SysWMmsg& message);
   void MaybeActivate(std::int64_t now);
+  bool SettlePlacement(std::int64_t now);
+  void PlaceNormally(double twips_per_pixel);
+  PixelRect OuterRect() const;
+  void FillWorkArea();
+  void KeepFilling();
+  void FocusGained();
   void RefreshFrame();
   void FetchSurface();
   void Present();
@@ -157,6 +167,18 @@ class SdlWindowRun {
   std::int64_t shown_at_ = 0;
   int normal_width_ = 0;
   int normal_height_ = 0;
+  // A maximized tool window under an X11 window manager: once maximized (or,
+  // where the window manager will not, made to fill the work area itself) it
+  // is fixed at that size and kept there.
+  std::optional<X11WindowManager> wm_;
+  bool fixes_size_ = false;
+  enum class Placement { AwaitingMaximize, AwaitingFill, Fixed };
+  Placement placement_ = Placement::AwaitingMaximize;
+  std::int64_t fill_asked_at_ = 0;
+  PixelRect work_area_;
+  // The outer rectangle last acted on, so that one the window manager
+  // insists on is not asked again and again.
+  PixelRect outer_acted_on_;
   bool native_expose_seen_ = false;
   PresentPlan plan_;
   std::vector<SDL_Rect> update_rects_;  // sized with the surface, filled per update
@@ -183,7 +205,8 @@ bool SdlWindowRun::OpenWindow() {
   if (borderless && maximized) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (!borderless && maximized) flags |= SDL_WINDOW_RESIZABLE;
 
-  // The normal size before the desktop's DPI is known: the usual 15 twips a pixel.
+  // The normal size before the desktop's DPI is known: the usual 15 twips a
+  // pixel. PlaceNormally puts the real one in before the window is shown.
   const double twips = TwipsPerPixel(96.0);
   normal_width_ = std::max(1, static_cast<int>(std::lround(properties.width / twips)));
   normal_height_ = std::max(1, static_cast<int>(std::lround(properties.height / twips)));
@@ -207,6 +230,14 @@ bool SdlWindowRun::OpenWindow() {
     }
   }
 
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    wm_.emplace(info.info.x11.display, info.info.x11.window);
+  }
+  const double twips_per_pixel = TwipsPerPixel(XftDpi(window_));
+  if (!borderless) PlaceNormally(twips_per_pixel);
+
   // The drawing area as it will be when shown: the whole display for a
   // full-screen window, so Load already sees the final size.
   int width = normal_width_;
@@ -217,9 +248,96 @@ bool SdlWindowRun::OpenWindow() {
     width = display.w;
     height = display.h;
   }
-  driver_ = std::make_unique<FormDriver>(form_, width, height, TwipsPerPixel(XftDpi(window_)));
+  driver_ = std::make_unique<FormDriver>(form_, width, height, twips_per_pixel);
   wants_maximize_ = maximized && !borderless;
+  fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow && wm_ && wm_->Present();
   if (properties.border_style == BorderStyle::FixedToolWindow) UseToolWindowDecorations(window_);
+  return true;
+}
+
+// The size and place when not maximized are the outer ones, frame and title
+// bar included, in twips at the desktop's DPI: the client area is what is left
+// inside the frame the window manager says it will add.
+void SdlWindowRun::PlaceNormally(double twips_per_pixel) {
+  const FormProperties& properties = form_.Properties();
+  const int outer_width = std::max(1, static_cast<int>(std::lround(properties.width / twips_per_pixel)));
+  const int outer_height = std::max(1, static_cast<int>(std::lround(properties.height / twips_per_pixel)));
+  WindowFrame frame;
+  if (wm_) wm_->AskFrame(frame);
+  normal_width_ = std::max(1, outer_width - frame.left - frame.right);
+  normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
+  SDL_Rect display{};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+  int outer_x = display.x + (display.w - outer_width) / 2;
+  int outer_y = display.y + (display.h - outer_height) / 2;
+  if (properties.start_up_position == StartUpPosition::Manual) {
+    outer_x = static_cast<int>(std::lround(properties.left / twips_per_pixel));
+    outer_y = static_cast<int>(std::lround(properties.top / twips_per_pixel));
+  } else if (properties.start_up_position != StartUpPosition::CenterScreen) {
+    SDL_SetWindowSize(window_, normal_width_, normal_height_);
+    return;
+  }
+  if (wm_) {
+    wm_->Place(outer_x, outer_y, normal_width_, normal_height_);
+  } else {
+    SDL_SetWindowSize(window_, normal_width_, normal_height_);
+    SDL_SetWindowPosition(window_, outer_x + frame.left, outer_y + frame.top);
+  }
+}
+
+// The window's outer rectangle as last reported: the client area and the frame.
+PixelRect SdlWindowRun::OuterRect() const {
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &width, &height);
+  const WindowFrame& frame = driver_->Window().frame;
+  return {x - frame.left, y - frame.top, width + frame.left + frame.right, height + frame.top + frame.bottom};
+}
+
+// Gives the window the work area, frame included, and fixes it at that size.
+void SdlWindowRun::FillWorkArea() {
+  const WindowFrame& frame = driver_->Window().frame;
+  const int width = work_area_.width - frame.left - frame.right;
+  const int height = work_area_.height - frame.top - frame.bottom;
+  wm_->FixSize(width, height);
+  wm_->Place(work_area_.x, work_area_.y, width, height);
+}
+
+// Puts the window back over the work area when it has left it: a window
+// manager that drops the maximized state once the size is fixed moves the
+// window to where it was before; the frame may change with the state; the
+// screen may change size.
+void SdlWindowRun::KeepFilling() {
+  const PixelRect outer = OuterRect();
+  if (outer == outer_acted_on_) return;
+  outer_acted_on_ = outer;
+  if (outer != work_area_) FillWorkArea();
+}
+
+// True once the window has its final place: Activate waits for it, so the
+// first frame already sees the final size.
+bool SdlWindowRun::SettlePlacement(std::int64_t now) {
+  if (!fixes_size_) return maximized_arrived_ || now - shown_at_ >= kMaximizeWait;
+  switch (placement_) {
+    case Placement::AwaitingMaximize:
+      // Some window managers never maximize a tool window; they say so in
+      // the actions they allow it.
+      if (!maximized_arrived_ && wm_->AllowsMaximize() && now - shown_at_ < kMaximizeWait) return false;
+      work_area_ = wm_->WorkArea();
+      wm_->WatchWorkArea();
+      RefreshFrame();
+      FillWorkArea();
+      outer_acted_on_ = OuterRect();
+      placement_ = Placement::AwaitingFill;
+      fill_asked_at_ = now;
+      return false;
+    case Placement::AwaitingFill:
+      if (OuterRect() != work_area_ && now - fill_asked_at_ < kFillWait) return false;
+      placement_ = Placement::Fixed;
+      return true;
+    case Placement::Fixed:
+      return true;
+  }
   return true;
 }
 
@@ -272,10 +390,23 @@ void SdlWindowRun::Present() {
 
 void SdlWindowRun::MaybeActivate(std::int64_t now) {
   if (!shown_ || driver_->Activated()) return;
-  if (wants_maximize_ && !maximized_arrived_ && now - shown_at_ < kMaximizeWait) return;
+  if (wants_maximize_ && !SettlePlacement(now)) return;
   FetchSurface();
   RefreshFrame();
   driver_->Shown(now);
+}
+
+// SDL reports the keys that are down when the focus arrives as if they had
+// just been pressed (after its state has taken them in). They are handed to
+// the driver, which does not count them as presses.
+void SdlWindowRun::FocusGained() {
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  std::vector<int> down;
+  for (int scancode = 0; scancode < count; ++scancode) {
+    if (state[scancode] != 0) down.push_back(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+  }
+  driver_->FocusArrived(down);
 }
 
 void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -298,6 +429,13 @@ void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
       if (!native_expose_seen_) driver_->Exposed(driver_->TheCanvas().Bounds());
       native_expose_seen_ = false;
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      // A fixed tool window is not minimized: it comes straight back.
+      if (fixes_size_) wm_->Restore();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      FocusGained();
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       closed_ = true;
       break;
@@ -309,6 +447,11 @@ void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
 void SdlWindowRun::HandleNativeEvent(const SDL_SysWMmsg& message) {
   if (message.subsystem != SDL_SYSWM_X11) return;
   const XEvent& event = message.msg.x11.event;
+  if (fixes_size_ && wm_->IsWorkAreaChange(&event)) {
+    work_area_ = wm_->WorkArea();
+    outer_acted_on_ = {};
+    return;
+  }
   if (event.type != Expose) return;
   driver_->Exposed({event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
   native_expose_seen_ = true;
@@ -326,7 +469,14 @@ void SdlWindowRun::HandleEvent(const SDL_Event& event) {
       HandleNativeEvent(*event.syswm.msg);
       break;
     case SDL_KEYDOWN:
-      driver_->KeyDown(event.key.keysym.sym, event.key.keysym.mod, Now());
+      // SDL names the window that had the keyboard focus; keys that went
+      // down while none had it (before the window was shown) are no presses.
+      if (event.key.windowID == SDL_GetWindowID(window_)) {
+        driver_->KeyDown(event.key.keysym.sym, event.key.keysym.mod, Now());
+      }
+      break;
+    case SDL_KEYUP:
+      driver_->KeyUp(event.key.keysym.sym);
       break;
     default:
       break;  // mouse and everything else: nothing
@@ -396,6 +546,7 @@ int SdlWindowRun::Run() {
     // The window manager may report its frame at any time, with no event of
     // SDL's; the outer size read by a frame is the one it has then.
     RefreshFrame();
+    if (fixes_size_ && placement_ != Placement::AwaitingMaximize) KeepFilling();
     driver_->TickIfDue(now);
     Present();
   }

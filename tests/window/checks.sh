@@ -170,6 +170,26 @@ wait_maximized() {
   return 1
 }
 
+# outer_of WINDOW: "x y width height" of the window with its frame, from
+# _NET_FRAME_EXTENTS (left, right, top, bottom).
+outer_of() {
+  local x y w h l r t b
+  read -r x y w h < <(geometry "$1")
+  IFS=', ' read -r l r t b < <(prop "$1" _NET_FRAME_EXTENTS)
+  echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
+}
+# work_area: "x y width height" of _NET_WORKAREA (the first desktop's).
+work_area() { xprop -root -notype _NET_WORKAREA | sed -n 's/^[^=]* = //p' | awk -F', ' '{ print $1, $2, $3, $4 }'; }
+# wait_outer WINDOW "X Y W H" SECONDS: 0 once the outer rectangle is that; leaves the last one in outer.
+wait_outer() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    outer=$(outer_of "$1")
+    [ "$outer" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # focus_window WINDOW: activate and focus it (up to 5 s each); 0 when it has the focus; focus := the focused window.
 focus_window() {
   timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1

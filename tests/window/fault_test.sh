@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Faults of the window system, with real windows on private Xvfb servers:
-# the X server going away, SIGTERM and SIGINT, minimize and restore, resizing
-# velorin to 1x1 and past the screen, a window manager restart, and the
+# the X server going away, SIGTERM and SIGINT, minimize and restore (velorin
+# refuses to be minimized), resizing velorin to 1x1 and past the screen (with
+# no window manager, as under one its size is fixed), a window manager restart, and the
 # screen changing size under the programs (xrandr --fb on Xvfb).
 #
 #   tests/window/fault_test.sh build/release/velorin/velorin build/release/plenwick/plenwick
@@ -217,6 +218,48 @@ lost_display velorin "$velorin"
 lost_display plenwick "$plenwick"
 
 # ---------------------------------------------------------------------------
+# Case 4: velorin resized to 1x1, larger than the screen, and 900x600. Under a
+# window manager its size is fixed, so this runs on an Xvfb with none, where a
+# resize request is carried out as it is.
+resize_case() {
+  local i size w h gw gh reached vw
+  if ! start_bare_xvfb 1280x800; then
+    not_ok "velorin: a separate Xvfb starts for the resize case"
+    return
+  fi
+  local session_display=${DISPLAY:-}
+  export DISPLAY=$BARE_XVFB_DISPLAY
+  launch velorin-resize env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$velorin"
+  if ! find_window velorin 10; then
+    not_ok "velorin: a window appears on $DISPLAY (no window manager) within 10 s"
+  else
+    vw=$wid
+    for size in 1x1 3000x2000 900x600; do
+      w=${size%x*}
+      h=${size#*x}
+      timeout 5 xdotool windowsize "$vw" "$w" "$h" >/dev/null 2>&1
+      for ((i = 0; i < 30; i++)); do
+        read -r _ _ gw gh < <(geometry "$vw")
+        [ "$gw $gh" = "$w $h" ] && break
+        sleep 0.1
+      done
+      reached="$gw $gh"
+      sleep 0.5
+      read -r _ _ gw gh < <(geometry "$vw")
+      [ "$reached" = "$w $h" ] && [ "$gw $gh" = "$w $h" ]
+      verdict "velorin: with no window manager the window is resized to $size and stays so for 0.5 s" \
+        "${reached/ /x}, then ${gw}x${gh}"
+      alive "velorin: keeps running at $size" "$pid"
+    done
+    drawing velorin-900x600 "$vw" dots
+  fi
+  end_run "$pid"
+  export DISPLAY=$session_display
+  stop_bare_xvfb
+}
+resize_case
+
+# ---------------------------------------------------------------------------
 # The session all other cases share. It starts at 1920x1080 so that the last
 # case can shrink the screen.
 start_xsession 1920x1080 || { not_ok "private X session starts"; finish; }
@@ -312,43 +355,32 @@ minimize_case() {
   drawing "$name-restored" "$w" "$kind"
 }
 
-# velorin: one run through minimize/restore and the resizing, which later
-# also sees the window manager restart.
+# fixed_minimize_case NAME WINDOW PID: a window that may not be minimized
+# comes back at once after a minimize request, and keeps drawing.
+fixed_minimize_case() {
+  local name=$1 w=$2 p=$3 i state
+  timeout 5 xdotool windowminimize "$w" >/dev/null 2>&1
+  sleep 0.5
+  for ((i = 0; i < 20; i++)); do
+    state=$(map_state "$w")
+    [ "$state" = IsViewable ] && break
+    sleep 0.1
+  done
+  [ "$state" = IsViewable ]
+  verdict "$name: after a minimize request the window is viewable again within 2.5 s" "map state ${state:-none}"
+  alive "$name: keeps running after the minimize request" "$p"
+  drawing "$name-minimize-refused" "$w" dots
+}
+
+# velorin, a fixed tool window: a minimize request is undone at once. The
+# same run later sees the window manager restart.
 if start_run velorin "$velorin" velorin-main; then
   vpid=$pid
   vwid=$wid
   echo "# velorin: window $vwid at $(geometry "$vwid")"
-  minimize_case velorin "$vwid" "$vpid" dots
+  fixed_minimize_case velorin "$vwid" "$vpid"
 
   # -------------------------------------------------------------------------
-  # Case 4: unmaximize, then 1x1, larger than the screen, and 900x600.
-  timeout 5 wmctrl -i -r "$vwid" -b remove,maximized_vert,maximized_horz
-  for ((i = 0; i < 30; i++)); do
-    state=$(prop "$vwid" _NET_WM_STATE)
-    [[ $state != *MAXIMIZED* ]] && break
-    sleep 0.1
-  done
-  [[ $state != *MAXIMIZED* ]]
-  verdict "velorin: unmaximized (no MAXIMIZED in _NET_WM_STATE)" "$state"
-  sleep 0.5
-  alive "velorin: keeps running unmaximized, at $(geometry "$vwid")" "$vpid"
-  for size in 1x1 3000x2000 900x600; do
-    w=${size%x*}
-    h=${size#*x}
-    timeout 5 xdotool windowsize "$vwid" "$w" "$h" >/dev/null 2>&1
-    for ((i = 0; i < 30; i++)); do
-      read -r _ _ gw gh < <(geometry "$vwid")
-      [ "$gw $gh" = "$w $h" ] && break
-      sleep 0.1
-    done
-    reached="$gw $gh"
-    sleep 0.5
-    read -r _ _ gw gh < <(geometry "$vwid")
-    [ "$reached" = "$w $h" ] && [ "$gw $gh" = "$w $h" ]
-    verdict "velorin: the window is resized to $size and stays so for 0.5 s" "${reached/ /x}, then ${gw}x${gh}"
-    alive "velorin: keeps running at $size" "$vpid"
-  done
-  drawing velorin-900x600 "$vwid" dots
 else
   not_ok "velorin: a window appears within 10 s"
   vpid=
@@ -448,6 +480,8 @@ for size in 1280x720 1920x1080; do
   fi
   if [ -n "$vpid" ]; then
     alive "velorin: keeps running at screen size $size" "$vpid"
+    wait_outer "$vwid" "$(work_area)" 3
+    verdict "velorin: with its frame it follows the screen to the work area $(work_area)" "$outer"
     echo "# velorin: window at $(geometry "$vwid") on a $size screen"
   fi
 done

@@ -221,6 +221,38 @@ for key in a Escape shift+F1 Shift_L Control_L F12; do
   stop_run
 done
 
+# A key already down when the window gets the focus is no press: started
+# with Shift_L held (as from a launcher or Shift+Enter), it keeps running and
+# drawing; the next real press, `a` with Shift still down, ends it.
+timeout 5 xdotool keydown Shift_L >/dev/null 2>&1
+if start_run held-shift; then
+  sleep 1
+  focus_window "$wid"
+  verdict "held Shift_L: the window has the input focus" "${focus:-none}, window $wid"
+  alive "held Shift_L: it keeps running 1 s after its window appeared" "$pid"
+  shot4=$artifacts/plenwick-held-shift-a.png
+  shot5=$artifacts/plenwick-held-shift-b.png
+  screenshot "$shot4"
+  sleep 0.3
+  screenshot "$shot5"
+  read -r lit4 _ _ _ < <(pixels "$shot4")
+  moved=$(compare -metric AE "$shot4" "$shot5" null: 2>&1)
+  [[ $lit4 -ge 20 && $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "held Shift_L: it draws moving discs" "$lit4 pixels not black, $moved changed"
+  if kill -0 "$pid" 2>/dev/null; then
+    timeout 5 xdotool key a >/dev/null 2>&1
+    ended_status "$pid" 1
+  else
+    status="it had ended before the key"
+  fi
+  [ "$status" = 0 ]
+  verdict "held Shift_L: a press of a then ends it with status 0 within 1 s" "$status"
+  stop_run
+else
+  not_ok "held Shift_L: a window appears within 10 s"
+fi
+timeout 5 xdotool keyup Shift_L >/dev/null 2>&1
+
 # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
 if start_run close; then
   sleep 0.3
@@ -232,7 +264,7 @@ else
   not_ok "close: a window appears within 10 s"
 fi
 
-for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/close.err; do
+for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/held-shift.err "$artifacts"/close.err; do
   [ -s "$err" ] && sed "s/^/# $(basename "$err" .err) stderr: /" "$err"
 done
 finish

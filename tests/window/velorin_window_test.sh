@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Real-window test of velorin under openbox on a private Xvfb.
+# Real-window test of velorin under openbox and metacity on private Xvfb
+# servers, at the usual 96 DPI and with Xft.dpi set to 192 and 144.
 #
-#   tests/window/velorin_window_test.sh build/release/velorin/velorin
+#   tests/window/velorin_window_test.sh build/release/velorin/velorin [velorin_frame_match]
+#
+# With the frame matcher (built in tests/) the screenshots are also matched
+# pixel for pixel against the memory backend's frames.
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. Every wait is bounded, and the program is
@@ -10,24 +14,27 @@
 
 set -u
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 <path-to-velorin>" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 <path-to-velorin> [<path-to-velorin_frame_match>]" >&2
   exit 2
 fi
 velorin=$1
+matcher=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=xsession.sh
 source "$here/xsession.sh"
 # shellcheck source-path=SCRIPTDIR source=checks.sh
 source "$here/checks.sh"
 
-require_commands xdotool wmctrl xprop xwininfo import convert compare
+require_commands xdotool wmctrl xprop xwininfo xev xrdb import convert compare
 make_artifacts velorin-window
 
 velorin_pid=
+xev_pid=
 # shellcheck disable=SC2317  # called from the EXIT trap
 cleanup() {
   end_run "$velorin_pid"
+  end_run "$xev_pid"
   stop_xsession
 }
 
@@ -51,98 +58,205 @@ verdict "that line starts with 'velorin: cannot open a display'" "$first"
 echo "# stderr: $first"
 
 # ---------------------------------------------------------------------------
-# Case 2: the window under a real window manager.
-start_xsession 1280x800 || { not_ok "private X session starts"; finish; }
+# Helpers for the window cases.
+
+# frame_at_map LOG WINDOW: "x y width height" the frame (the parent of
+# WINDOW) had when it was first mapped, from an xev log of the root's
+# substructure events.
+frame_at_map() {
+  local parent
+  parent=$(xwininfo -tree -id "$2" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+  awk -v frame="$parent" '
+    /^(CreateNotify|ConfigureNotify|MapNotify) event/ { kind = $1; next }
+    kind != "" && $0 ~ ("window " frame ",") {
+      if (kind == "MapNotify") { print geo; exit }
+      if (match($0, /\(-?[0-9]+,-?[0-9]+\), width [0-9]+, height [0-9]+/)) {
+        g = substr($0, RSTART, RLENGTH)
+        gsub(/[^-0-9]+/, " ", g)
+        split(g, f, " ")
+        geo = f[1] " " f[2] " " f[3] " " f[4]
+      }
+    }
+    { kind = "" }' "$1"
+}
+
+# window_case WM DPI: velorin under WM with Xft.dpi set to DPI (none: unset, 96).
+window_case() {
+  local wm=$1 dpi=$2 tag="$1${2:+, Xft.dpi $2}" wid
+  start_xsession 1280x800 "$wm" || { not_ok "$tag: private X session starts"; return; }
+  echo "# $tag: display $DISPLAY"
+  [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
+  read -r screen_w screen_h < <(screen_size)
+  xev -root -event substructure >"$artifacts/xev-$wm$dpi.log" 2>&1 &
+  xev_pid=$!
+  sleep 0.3
+
+  launch "velorin-$wm$dpi" env -u SDL_VIDEODRIVER "$velorin"
+  velorin_pid=$pid
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --classname velorin 2>/dev/null | head -n 1)
+  if [ -z "$wid" ]; then
+    not_ok "$tag: a visible window of class velorin appears within 10 s"
+    sed 's/^/# velorin: /' "$artifacts/velorin-$wm$dpi.err"
+    end_run "$velorin_pid"; end_run "$xev_pid"; stop_xsession
+    return
+  fi
+  ok "$tag: a visible window of class velorin appears"
+
+  # Its outer rectangle, frame and title bar included, covers the work area:
+  # maximized by the window manager, or (metacity keeps tool windows from
+  # being maximized) sized so by the program. Up to 4 s to get there.
+  read -r -a area < <(work_area)
+  want="${area[*]}"
+  wait_outer "$wid" "$want" 4
+  verdict "$tag: the window with its frame covers the work area ($want)" "$outer"
+  read -r win_x win_y win_w win_h <<<"$(geometry "$wid")"
+  read -r _ _ frame_top _ < <(prop "$wid" _NET_FRAME_EXTENTS | awk -F', ' '{ print $1, $2, $3, $4 }')
+  [[ ${frame_top:-0} -gt 0 && $win_y -ge $frame_top ]]
+  verdict "$tag: a title bar is above the client area" "title bar ${frame_top:-none}, client at y $win_y"
+
+  # Before it fills the work area it is shown at its normal size: 6315 x 3960
+  # twips outside, frame included, at the desktop's twips per pixel, centred.
+  # Seen on openbox's frame window, which is exactly the frame it reports;
+  # metacity's frame window also holds invisible resize borders.
+  local twips=15 normal ow oh
+  [ -n "$dpi" ] && twips=$(awk -v d="$dpi" 'BEGIN { print 1440 / d }')
+  read -r ow oh < <(awk -v t="$twips" 'function r(v) { return int(v + 0.5) } BEGIN { print r(6315 / t), r(3960 / t) }')
+  if [ "$wm" = openbox ]; then
+    normal=$(frame_at_map "$artifacts/xev-$wm$dpi.log" "$wid")
+    [ "$normal" = "$(((screen_w - ow) / 2)) $(((screen_h - oh) / 2)) $ow $oh" ]
+    verdict "$tag: first shown at the normal outer size ${ow}x${oh} (6315 x 3960 twips at $twips a pixel), centred" \
+      "frame mapped at ${normal:-nothing seen}"
+  fi
+
+  title=$(prop "$wid" _NET_WM_NAME)
+  [ "$title" = '" Velorin 1.0"' ]
+  verdict "$tag: title (_NET_WM_NAME) is exactly \" Velorin 1.0\"" "$title"
+  class=$(prop "$wid" WM_CLASS)
+  [ "$class" = '"velorin", "velorin"' ]
+  verdict "$tag: WM_CLASS is velorin" "$class"
+  type=$(prop "$wid" _NET_WM_WINDOW_TYPE)
+  [ "${type%%,*}" = _NET_WM_WINDOW_TYPE_UTILITY ]
+  verdict "$tag: window type is _NET_WM_WINDOW_TYPE_UTILITY" "$type"
+  state=", $(prop "$wid" _NET_WM_STATE),"
+  [[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
+  verdict "$tag: state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
+
+  # A fixed tool window: the window manager offers neither resizing nor
+  # maximizing (openbox still offers minimizing to every tool window, and
+  # metacity honours a minimize request from elsewhere, so the program
+  # undoes it, below).
+  actions=", $(prop "$wid" _NET_WM_ALLOWED_ACTIONS),"
+  [[ $actions != *_RESIZE,* && $actions != *_MAXIMIZE_* ]]
+  verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" "$actions"
+  if [ "$wm" = metacity ]; then
+    [[ $actions != *_MINIMIZE,* ]]
+    verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no minimize" "$actions"
+  fi
+  hints=$(xprop -id "$wid" WM_NORMAL_HINTS | tr '\n' ' ')
+  [[ $hints == *"minimum size: $win_w by $win_h"*"maximum size: $win_w by $win_h"* ]]
+  verdict "$tag: size hints fix the client area at ${win_w}x${win_h}" "$hints"
+
+  # Nothing the user does unmaximizes, resizes or minimizes it.
+  timeout 5 wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+  sleep 0.7
+  wait_outer "$wid" "$want" 2
+  verdict "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "$outer"
+  read -r ox oy _ _ <<<"$outer"
+  timeout 5 xdotool mousemove $((ox + 300)) $((oy + frame_top / 2)) click --repeat 2 --delay 120 1 >/dev/null 2>&1
+  sleep 0.7
+  wait_outer "$wid" "$want" 2
+  verdict "$tag: a double click on the title bar leaves it over the work area" "$outer"
+  timeout 5 xdotool windowsize "$wid" 400 300 >/dev/null 2>&1
+  sleep 0.7
+  wait_outer "$wid" "$want" 2
+  verdict "$tag: a resize request (xdotool windowsize 400 300) leaves it over the work area" "$outer"
+  timeout 5 xdotool windowminimize "$wid" >/dev/null 2>&1
+  sleep 1
+  local i map
+  for ((i = 0; i < 20; i++)); do
+    map=$(xwininfo -id "$wid" 2>/dev/null | awk '/Map State:/ { print $3 }')
+    [ "$map" = IsViewable ] && break
+    sleep 0.1
+  done
+  [ "$map" = IsViewable ]
+  verdict "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "map state ${map:-none}"
+  wait_outer "$wid" "$want" 2
+  verdict "$tag: after the minimize request it still covers the work area" "$outer"
+
+  # The icon is a list of CARDINALs: width, height, then width*height pixels.
+  icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null | sed -n 's/^[^=]* = //p')
+  icon_head=$(echo "$icon" | cut -d, -f1-2 | tr -d ' ')
+  icon_count=$(echo "$icon" | tr ',' '\n' | grep -c '[0-9]')
+  [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
+  verdict "$tag: _NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
+
+  # Screenshots of the whole screen, judged on the client area only.
+  read -r win_x win_y win_w win_h <<<"$(geometry "$wid")"
+  crop="${win_w}x${win_h}+${win_x}+${win_y}"
+  sleep 0.3
+  shot1=$artifacts/velorin-$wm$dpi-1.png
+  shot2=$artifacts/velorin-$wm$dpi-2.png
+  screenshot "$shot1"
+  sleep 0.5
+  screenshot "$shot2"
+  read -r lit1 tint1 < <(lit "$shot1" "$crop")
+  read -r lit2 tint2 < <(lit "$shot2" "$crop")
+  [[ $lit1 -ge 20 && $lit1 -le 2000 ]]
+  verdict "$tag: first screenshot: 20 to 2000 dots on black" "$lit1 pixels not black"
+  [[ $lit2 -ge 20 && $lit2 -le 2000 ]]
+  verdict "$tag: second screenshot: 20 to 2000 dots on black" "$lit2 pixels not black"
+  [[ $tint1 = 0 && $tint2 = 0 ]]
+  verdict "$tag: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
+  moved=$(compare -metric AE \( "$shot1" -crop "$crop" +repage \) \( "$shot2" -crop "$crop" +repage \) null: 2>&1)
+  echo "# $tag: client area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "$tag: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+
+  # The dots are where the outer size, frame included, and the desktop's twips
+  # per pixel put them: a screenshot of the client area is one of the frames
+  # the memory backend draws with that frame and those twips, and none of
+  # those it draws with no frame (the drawing area's own middle). A shot
+  # taken while a frame is being shown may fall between two: up to 4 tries.
+  if [ -n "$matcher" ]; then
+    local l r t b tick="" nomatch="" try rgb=$artifacts/client-$wm$dpi.rgb
+    IFS=', ' read -r l r t b < <(prop "$wid" _NET_FRAME_EXTENTS)
+    for ((try = 0; try < 4; try++)); do
+      import -window root "$artifacts/match-$wm$dpi.png"
+      convert "$artifacts/match-$wm$dpi.png" -crop "$crop" +repage -depth 8 "rgb:$rgb"
+      tick=$("$matcher" "$win_w" "$win_h" "$l" "$t" "$r" "$b" "$twips" "$rgb") && break
+    done
+    [[ $tick =~ ^[0-9]+$ ]]
+    verdict "$tag: the screenshot is the memory backend's tick $tick with the frame $l,$t,$r,$b at $twips twips a pixel" "${tick:-no match}"
+    nomatch=$("$matcher" "$win_w" "$win_h" 0 0 0 0 "$twips" "$rgb")
+    [ "$nomatch" = none ]
+    verdict "$tag: and no tick drawn about the middle of the drawing area (no frame) matches it" "tick $nomatch"
+  fi
+
+  # Keys and clicks are not handled: the window must survive them.
+  focus_window "$wid"
+  verdict "$tag: the window has the input focus" "${focus:-none}, window $wid"
+  timeout 5 xdotool key a Escape
+  sleep 0.5
+  alive "$tag: keys a and Escape leave it running" "$velorin_pid"
+  timeout 5 xdotool mousemove --window "$wid" $((win_w / 3)) $((win_h / 3)) click 1
+  sleep 0.5
+  alive "$tag: a mouse click leaves it running" "$velorin_pid"
+
+  # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
+  closed_status "$velorin_pid" "$wid" 3
+  [ "$status" = 0 ]
+  verdict "$tag: the close command ends it with status 0 within 3 s" "$status"
+  if [ -s "$artifacts/velorin-$wm$dpi.err" ]; then
+    sed "s/^/# $tag velorin stderr: /" "$artifacts/velorin-$wm$dpi.err"
+  fi
+  end_run "$velorin_pid"
+  end_run "$xev_pid"
+  stop_xsession
+}
+
 trap cleanup EXIT
-echo "# display $DISPLAY"
-read -r screen_w screen_h < <(screen_size)
-
-launch velorin env -u SDL_VIDEODRIVER "$velorin"
-velorin_pid=$pid
-
-wid=$(timeout 10 xdotool search --sync --onlyvisible --classname velorin 2>/dev/null | head -n 1)
-if [ -z "$wid" ]; then
-  not_ok "a visible window of class velorin appears within 10 s"
-  sed 's/^/# velorin: /' "$artifacts/velorin.err"
-  finish
-fi
-ok "a visible window of class velorin appears"
-
-# Maximizing happens after the window is mapped: give the window manager up to
-# 3 s to get there before judging the size.
-wait_maximized "$wid" 3
-read -r win_x win_y win_w win_h <<<"$geo"
-frame_top=$(prop "$wid" _NET_FRAME_EXTENTS | awk -F', ' '{ print $3 }')
-
-title=$(prop "$wid" _NET_WM_NAME)
-[ "$title" = '" Velorin 1.0"' ]
-verdict "title (_NET_WM_NAME) is exactly \" Velorin 1.0\"" "$title"
-class=$(prop "$wid" WM_CLASS)
-[ "$class" = '"velorin", "velorin"' ]
-verdict "WM_CLASS is velorin" "$class"
-type=$(prop "$wid" _NET_WM_WINDOW_TYPE)
-[ "${type%%,*}" = _NET_WM_WINDOW_TYPE_UTILITY ]
-verdict "window type is _NET_WM_WINDOW_TYPE_UTILITY" "$type"
-state=", $(prop "$wid" _NET_WM_STATE),"
-[[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
-verdict "state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
-[[ $state == *", _NET_WM_STATE_MAXIMIZED_VERT,"* && $state == *", _NET_WM_STATE_MAXIMIZED_HORZ,"* ]]
-verdict "state has _NET_WM_STATE_MAXIMIZED_VERT and _HORZ" "$state"
-geo="${win_w}x${win_h}+${win_x}+${win_y} on ${screen_w}x${screen_h}, title bar ${frame_top:-?}"
-[ "$win_x" = 0 ] && [ "$win_w" = "$screen_w" ]
-verdict "client area spans the screen width" "$geo"
-[[ $frame_top -gt 0 && $win_y = "$frame_top" && $((win_y + win_h)) = "$screen_h" ]]
-verdict "client area reaches from below the title bar to the bottom" "$geo"
-
-# The icon is a list of CARDINALs: width, height, then width*height pixels.
-icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null | sed -n 's/^[^=]* = //p')
-icon_head=$(echo "$icon" | cut -d, -f1-2 | tr -d ' ')
-icon_count=$(echo "$icon" | tr ',' '\n' | grep -c '[0-9]')
-[ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
-verdict "_NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
-
-# Screenshots of the whole screen, judged on the client area only.
-crop="${win_w}x${win_h}+${win_x}+${win_y}"
-sleep 0.5
-shot1=$artifacts/velorin-1.png
-shot2=$artifacts/velorin-2.png
-screenshot "$shot1"
-sleep 0.5
-screenshot "$shot2"
-read -r lit1 tint1 < <(lit "$shot1" "$crop")
-read -r lit2 tint2 < <(lit "$shot2" "$crop")
-[[ $lit1 -ge 20 && $lit1 -le 2000 ]]
-verdict "first screenshot: 20 to 2000 dots on black" "$lit1 pixels not black"
-[[ $lit2 -ge 20 && $lit2 -le 2000 ]]
-verdict "second screenshot: 20 to 2000 dots on black" "$lit2 pixels not black"
-[[ $tint1 = 0 && $tint2 = 0 ]]
-verdict "the dots are grey or white" "$tint1 and $tint2 tinted pixels"
-moved=$(compare -metric AE \( "$shot1" -crop "$crop" +repage \) \( "$shot2" -crop "$crop" +repage \) null: 2>&1)
-echo "# client area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
-[[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
-verdict "the dots move between screenshots 0.5 s apart" "$moved pixels differ"
-
-# Keys and clicks are not handled: the window must survive them. Focus it first
-# so the keys really go to it.
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-xdotool windowfocus --sync "$wid" >/dev/null 2>&1
-focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
-[ "$focus" = "$wid" ]
-verdict "the window has the input focus" "$focus, window $wid"
-timeout 5 xdotool key a Escape
-sleep 0.5
-alive "keys a and Escape leave it running" "$velorin_pid"
-timeout 5 xdotool mousemove --window "$wid" $((win_w / 3)) $((win_h / 3)) click 1
-sleep 0.5
-alive "a mouse click leaves it running" "$velorin_pid"
-xwininfo -id "$wid" >/dev/null 2>&1
-verdict "the window is still there after keys and click" "window gone"
-
-# The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
-closed_status "$velorin_pid" "$wid" 3
-[ "$status" = 0 ]
-verdict "the close command ends it with status 0 within 3 s" "$status"
-if [ -s "$artifacts/velorin.err" ]; then
-  sed 's/^/# velorin stderr: /' "$artifacts/velorin.err"
-fi
+window_case openbox ""
+window_case metacity ""
+window_case openbox 192
+window_case openbox 144
 finish

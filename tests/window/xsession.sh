@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # Private X session for window tests and headless runs: an Xvfb server on a
-# display number the server picks itself, with openbox managing it.
+# display number the server picks itself, with openbox (or metacity) managing it.
 #
 #   source tests/window/xsession.sh
 #   start_xsession 1280x800 || exit 1   # exports DISPLAY, installs an EXIT trap
+#   start_xsession 1280x800 metacity    # the same under metacity
 #   ...                                 # stop_xsession runs on exit
 #
 # Only the processes started here are ever stopped, by their PIDs.
@@ -105,18 +106,20 @@ _xsession_wm_ready() {
   return 1
 }
 
-# start_xsession WIDTHxHEIGHT: start the session, export DISPLAY. Returns 1 and
-# leaves nothing running when the server or the window manager do not come up.
+# start_xsession WIDTHxHEIGHT [WM]: start the session under WM (openbox, the
+# default, or metacity), export DISPLAY. Returns 1 and leaves nothing running
+# when the server or the window manager do not come up.
 start_xsession() {
-  local size=${1:-1280x800}
+  local size=${1:-1280x800} wm=${2:-openbox}
   if [[ ! $size =~ ^[0-9]+x[0-9]+$ ]]; then
     echo "start_xsession: size must be WIDTHxHEIGHT, got '$size'" >&2
     return 1
   fi
   local cmd
-  for cmd in Xvfb openbox xprop xmessage xdotool; do
+  case $wm in openbox | metacity) ;; *) echo "start_xsession: unknown window manager '$wm'" >&2; return 1 ;; esac
+  for cmd in Xvfb "$wm" xprop xmessage xdotool; do
     command -v "$cmd" >/dev/null ||
-      { echo "start_xsession: $cmd is not installed; bash tools/install-deps installs it" >&2; return 1; }
+      { echo "start_xsession: $cmd is not installed; bash tools/install-deps installs it (--test for metacity)" >&2; return 1; }
   done
   trap stop_xsession EXIT
 
@@ -130,10 +133,10 @@ start_xsession() {
   export DISPLAY=:$number
   unset WAYLAND_DISPLAY
 
-  openbox --sm-disable >"$XSESSION_DIR/openbox.log" 2>&1 &
+  "$wm" --sm-disable >"$XSESSION_DIR/$wm.log" 2>&1 &
   XSESSION_WM_PID=$!
 
-  # openbox sets _NET_SUPPORTING_WM_CHECK on the root once it manages the screen.
+  # The window manager sets _NET_SUPPORTING_WM_CHECK on the root once it manages the screen.
   local i
   for ((i = 0; i < 50; i++)); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
@@ -143,8 +146,8 @@ start_xsession() {
     kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
     sleep 0.1
   done
-  echo "start_xsession: openbox is not managing $DISPLAY:" >&2
-  sed 's/^/  /' "$XSESSION_DIR/openbox.log" >&2
+  echo "start_xsession: $wm is not managing $DISPLAY:" >&2
+  sed 's/^/  /' "$XSESSION_DIR/$wm.log" >&2
   stop_xsession
   return 1
 }

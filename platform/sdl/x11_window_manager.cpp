@@ -1,0 +1,129 @@
+#include "platform/sdl/x11_window_manager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// How long the window manager may take to say what frame it will add.
+constexpr auto kFrameAnswerWait = std::chrono::milliseconds(300);
+constexpr auto kFrameAnswerPoll = std::chrono::milliseconds(5);
+
+}  // namespace
+
+X11WindowManager::X11WindowManager(_XDisplay* display, unsigned long window)
+    : display_(display), window_(window), root_(DefaultRootWindow(display)) {}
+
+std::vector<unsigned long> X11WindowManager::Longs(unsigned long on, const char* property) const {
+  std::vector<unsigned long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, on, XInternAtom(display_, property, False), 0, 64, False, AnyPropertyType, &type,
+                         &format, &count, &left, &data) == Success &&
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
+bool X11WindowManager::Present() const { return !Longs(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+bool X11WindowManager::AskFrame(WindowFrame& frame) const {
+  if (!Present()) return false;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window_;
+  request.xclient.message_type = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display_);
+  const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<unsigned long> extents = Longs(window_, "_NET_FRAME_EXTENTS");
+    if (extents.size() >= 4) {
+      frame = {static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+               static_cast<int>(extents[3])};
+      return true;
+    }
+    std::this_thread::sleep_for(kFrameAnswerPoll);
+  }
+  return false;
+}
+
+PixelRect X11WindowManager::WorkArea() const {
+  // One rectangle per desktop; every desktop of these window managers has the same.
+  const std::vector<unsigned long> area = Longs(root_, "_NET_WORKAREA");
+  if (area.size() >= 4 && area[2] > 0 && area[3] > 0) {
+    return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+            static_cast<int>(area[3])};
+  }
+  XWindowAttributes root{};
+  XGetWindowAttributes(display_, root_, &root);
+  return {0, 0, root.width, root.height};
+}
+
+bool X11WindowManager::AllowsMaximize() const {
+  const std::vector<unsigned long> actions = Longs(window_, "_NET_WM_ALLOWED_ACTIONS");
+  if (actions.empty()) return true;  // not said (yet)
+  const unsigned long horizontal = XInternAtom(display_, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+  const unsigned long vertical = XInternAtom(display_, "_NET_WM_ACTION_MAXIMIZE_VERT", False);
+  return std::find(actions.begin(), actions.end(), horizontal) != actions.end() &&
+         std::find(actions.begin(), actions.end(), vertical) != actions.end();
+}
+
+void X11WindowManager::Place(int outer_x, int outer_y, int client_width, int client_height) const {
+  // With the default north-west gravity the window manager puts the frame's
+  // top-left corner where the window is asked to go.
+  XMoveResizeWindow(display_, window_, outer_x, outer_y, static_cast<unsigned>(std::max(1, client_width)),
+                    static_cast<unsigned>(std::max(1, client_height)));
+  XFlush(display_);
+}
+
+void X11WindowManager::FixSize(int width, int height) const {
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display_, window_, &hints, &supplied);
+  hints.flags |= PMinSize | PMaxSize;
+  hints.min_width = hints.max_width = std::max(1, width);
+  hints.min_height = hints.max_height = std::max(1, height);
+  XSetWMNormalHints(display_, window_, &hints);
+  XFlush(display_);
+}
+
+void X11WindowManager::Restore() const {
+  // Mapping an iconic window asks for it in the normal state again (ICCCM);
+  // activating it does so for window managers that go by the newer hints.
+  XMapWindow(display_, window_);
+  XEvent activate{};
+  activate.xclient.type = ClientMessage;
+  activate.xclient.window = window_;
+  activate.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  activate.xclient.format = 32;
+  activate.xclient.data.l[0] = 1;  // from an application
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+  XFlush(display_);
+}
+
+void X11WindowManager::WatchWorkArea() const {
+  // Keeps whatever else this connection already selects on the root.
+  XWindowAttributes root{};
+  XGetWindowAttributes(display_, root_, &root);
+  XSelectInput(display_, root_, root.your_event_mask | PropertyChangeMask);
+  XFlush(display_);
+}
+
+bool X11WindowManager::IsWorkAreaChange(const void* x_event) const {
+  const auto& event = *static_cast<const XEvent*>(x_event);
+  return event.type == PropertyNotify && event.xproperty.window == root_ &&
+         event.xproperty.atom == XInternAtom(display_, "_NET_WORKAREA", True);
+}

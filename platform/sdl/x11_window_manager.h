@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/form_window.h"
+#include "platform/dirty_region.h"
+
+struct _XDisplay;
+
+// What the SDL backend asks of an X11 window manager for a window that SDL
+// made, beyond what SDL itself offers: the frame it will put round the window
+// before it is shown, the work area, whether it lets the window be
+// maximized, and fixing the window at one size. Positions and sizes are
+// pixels on the root window.
+class X11WindowManager {
+ public:
+  X11WindowManager(_XDisplay* display, unsigned long window);
+
+  // A window manager manages the screen.
+  bool Present() const;
+
+  // The frame the window manager will give the window, asked for before the
+  // window is mapped (_NET_REQUEST_FRAME_EXTENTS) and awaited for a short
+  // while; false when no answer came.
+  bool AskFrame(WindowFrame& frame) const;
+
+  // The area windows may cover (_NET_WORKAREA), else the whole screen.
+  PixelRect WorkArea() const;
+
+  // False once the window manager has said which actions it allows the
+  // window and maximizing is not among them.
+  bool AllowsMaximize() const;
+
+  // Sets the client area's size and the outer top-left corner.
+  void Place(int outer_x, int outer_y, int client_width, int client_height) const;
+  // Minimum and maximum size hints equal to `width` x `height`: no window
+  // manager lets the user resize the window, and none offers to maximize it.
+  void FixSize(int width, int height) const;
+
+  // Asks for the window back after it was minimized.
+  void Restore() const;
+
+  // Root property changes (the work area) come as native events from now on.
+  void WatchWorkArea() const;
+  // The native event is a change of the work area.
+  bool IsWorkAreaChange(const void* x_event) const;
+
+ private:
+  // A property of 32-bit items of `on` (at most 64 of them), empty when unset.
+  std::vector<unsigned long> Longs(unsigned long on, const char* property) const;
+
+  _XDisplay* display_;
+  unsigned long window_;
+  unsigned long root_;
+};
