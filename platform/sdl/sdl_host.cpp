@@ -20,6 +20,7 @@
 #include "common/icon.h"
 #include "platform/form_driver.h"
 #include "platform/present_plan.h"
+#include "platform/sdl/wayland_seat_probe.h"
 #include "platform/units.h"
 
 namespace {
@@ -354,8 +355,29 @@ int SdlWindowRun::Run() {
   if ((wayland_display == nullptr || *wayland_display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // SDL 2.26 crashes inside SDL_Init on a Wayland compositor that offers no
+  // input seat. Where X11 may serve instead, only X11 is tried; otherwise the
+  // program says why it cannot start.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const bool tries_wayland = wayland_display != nullptr && *wayland_display != '\0' &&
+                             (requested == nullptr || std::string_view(requested).find("wayland") != std::string_view::npos);
+  std::string no_seat;
+  if (tries_wayland && ProbeWaylandSeat() == WaylandSeat::kMissing) {
+    no_seat = std::string("the Wayland compositor at WAYLAND_DISPLAY=") + wayland_display +
+              " offers no input seat (wl_seat)";
+    const char* x11_display = std::getenv("DISPLAY");
+    if (requested != nullptr || x11_display == nullptr || *x11_display == '\0') {
+      Report(program_, "cannot open a display", no_seat.c_str());
+      return 1;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  const auto report_no_display = [&] {
+    const std::string why = no_seat.empty() ? DisplayFailure() : DisplayFailure() + "; " + no_seat;
+    Report(program_, "cannot open a display", why.c_str());
+  };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    Report(program_, "cannot open a display", DisplayFailure().c_str());
+    report_no_display();
     return 1;
   }
   // SDL falls back to an invisible driver when no desktop answers; only a
@@ -363,7 +385,7 @@ int SdlWindowRun::Run() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver != nullptr ? driver : "";
   if (name != "x11" && name != "wayland") {
-    Report(program_, "cannot open a display", DisplayFailure().c_str());
+    report_no_display();
     return 1;
   }
   x11_ = name == "x11";
