@@ -283,6 +283,13 @@ void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SHOWN:
       shown_ = true;
+      // A Wayland compositor puts a window on screen, and only then gives it
+      // its maximized size, once it has shown something: the background,
+      // until the window is activated.
+      if (!x11_ && surface_ == nullptr) {
+        FetchSurface();
+        driver_->Exposed(driver_->TheCanvas().Bounds());
+      }
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (wants_maximize_ && (event.data1 != normal_width_ || event.data2 != normal_height_)) {
