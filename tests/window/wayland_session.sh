@@ -125,6 +125,7 @@ start_wayland_session() {
   SWAY_PID=$!
 
   local ipc
+  # shellcheck disable=SC2034  # read by the scripts that source this file
   if WAYLAND_SESSION_DISPLAY=$(_wayland_socket 'wayland-[0-9]' 10 "$SWAY_PID") &&
     ipc=$(_wayland_socket 'sway-ipc.*.sock' 10 "$SWAY_PID"); then
     WAYLAND_SESSION_SWAYSOCK=$WAYLAND_SESSION_RUNTIME/$ipc
@@ -149,6 +150,7 @@ start_seatless_compositor() {
   "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-seatless --no-config \
     --width=640 --height=480 >"$WAYLAND_SESSION_DIR/weston.log" 2>&1 &
   WESTON_PID=$!
+  # shellcheck disable=SC2034  # read by the scripts that source this file
   WESTON_DISPLAY=$(_wayland_socket wayland-seatless 10 "$WESTON_PID") && return 0
   echo "start_seatless_compositor: weston did not start:" >&2
   sed 's/^/  /' "$WAYLAND_SESSION_DIR/weston.log" >&2

@@ -115,11 +115,13 @@ if wait_window 10 '.visible'; then
   [ "$shell" = xdg_shell ]
   verdict "velorin: a native Wayland window (xdg_shell)" "$shell"
 
-  # The drawing area on screen: the window's rectangle inside its container.
+  # The drawing area on screen: the window's rectangle inside its container,
+  # read once sway has laid out the new window and its title bar.
   # sway shows grey (#3F3F3F) where a window draws nothing, so mostly black
   # there means the drawing area has the size sway gave the window.
-  crop=$(field '"\(.window_rect.width)x\(.window_rect.height)+\(.rect.x + .window_rect.x)+\(.rect.y + .window_rect.y)"')
   sleep 0.5
+  node=$(window_node "$pid")
+  crop=$(field '"\(.window_rect.width)x\(.window_rect.height)+\(.rect.x + .window_rect.x)+\(.rect.y + .window_rect.y)"')
   shot1=$artifacts/velorin-a.png
   shot2=$artifacts/velorin-b.png
   shoot "$shot1"
@@ -220,7 +222,7 @@ show_stderr plenwick
 end_run "$pid"
 
 # Any key ends it with status 0, each in a fresh run. wtype makes a virtual
-# keyboard, which the seat gains only then: it waits 300 ms for the window to
+# keyboard, which the seat gains only then: it waits 500 ms for the window to
 # take it up before typing.
 keys=("a:a" "Escape:-k Escape" "shift+F1:-M shift -k F1 -m shift")
 for entry in "${keys[@]}"; do
@@ -232,7 +234,7 @@ for entry in "${keys[@]}"; do
     end_run "$pid"
     continue
   fi
-  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 300 "${typed[@]}"
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 500 "${typed[@]}"
   ended_status "$pid" 2
   [ "$status" = 0 ]
   verdict "plenwick: key $key ends it with status 0 within 2 s" "$status"
