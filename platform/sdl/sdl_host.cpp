@@ -21,6 +21,7 @@
 #include "common/icon.h"
 #include "platform/form_driver.h"
 #include "platform/present_plan.h"
+#include "platform/sdl/wayland_seat_probe.h"
 #include "platform/sdl/x11_window_manager.h"
 #include "platform/units.h"
 
@@ -413,6 +414,13 @@ void SdlWindowRun::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SHOWN:
       shown_ = true;
+      // A Wayland compositor puts a window on screen, and only then gives it
+      // its maximized size, once it has shown something: the background,
+      // until the window is activated.
+      if (!x11_ && surface_ == nullptr) {
+        FetchSurface();
+        driver_->Exposed(driver_->TheCanvas().Bounds());
+      }
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (wants_maximize_ && (event.data1 != normal_width_ || event.data2 != normal_height_)) {
@@ -504,8 +512,29 @@ int SdlWindowRun::Run() {
   if ((wayland_display == nullptr || *wayland_display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // SDL 2.26 crashes inside SDL_Init on a Wayland compositor that offers no
+  // input seat. Where X11 may serve instead, only X11 is tried; otherwise the
+  // program says why it cannot start.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const bool tries_wayland = wayland_display != nullptr && *wayland_display != '\0' &&
+                             (requested == nullptr || std::string_view(requested).find("wayland") != std::string_view::npos);
+  std::string no_seat;
+  if (tries_wayland && ProbeWaylandSeat() == WaylandSeat::kMissing) {
+    no_seat = std::string("the Wayland compositor at WAYLAND_DISPLAY=") + wayland_display +
+              " offers no input seat (wl_seat)";
+    const char* x11_display = std::getenv("DISPLAY");
+    if (requested != nullptr || x11_display == nullptr || *x11_display == '\0') {
+      Report(program_, "cannot open a display", no_seat.c_str());
+      return 1;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  const auto report_no_display = [&] {
+    const std::string why = no_seat.empty() ? DisplayFailure() : DisplayFailure() + "; " + no_seat;
+    Report(program_, "cannot open a display", why.c_str());
+  };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    Report(program_, "cannot open a display", DisplayFailure().c_str());
+    report_no_display();
     return 1;
   }
   // SDL falls back to an invisible driver when no desktop answers; only a
@@ -513,7 +542,7 @@ int SdlWindowRun::Run() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver != nullptr ? driver : "";
   if (name != "x11" && name != "wayland") {
-    Report(program_, "cannot open a display", DisplayFailure().c_str());
+    report_no_display();
     return 1;
   }
   x11_ = name == "x11";

@@ -1,0 +1,158 @@
+# shellcheck shell=bash
+# Private Wayland compositors for window tests: sway's headless backend (one
+# output, a seat with no input devices, the pixman software renderer, no
+# XWayland) and weston's headless backend, which offers no input seat at all.
+#
+#   source tests/window/wayland_session.sh
+#   start_wayland_session 1280x800 || exit 1   # sway; installs an EXIT trap
+#   "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim - >shot.png
+#   sway_msg -t get_tree
+#   start_seatless_compositor || ...           # weston; WESTON_DISPLAY
+#
+# sway refuses to run as root, so as root everything here runs as the
+# unprivileged user nobody, in a folder of its own with its own
+# XDG_RUNTIME_DIR and HOME; otherwise as the user running the test.
+# as_user is the command prefix for that: it also empties the environment, so
+# a client sees only what is given after it (NAME=VALUE, as env takes them).
+# Executables the user may not be able to read where they are (a build tree
+# in root's home) are copied with session_copy. Only the processes started
+# here are ever stopped, by their PIDs.
+
+WAYLAND_SESSION_DIR=
+WAYLAND_SESSION_RUNTIME=
+WAYLAND_SESSION_DISPLAY=
+WAYLAND_SESSION_SWAYSOCK=
+SWAY_PID=
+WESTON_PID=
+WESTON_DISPLAY=
+as_user=()
+
+# _wayland_reap PID: give a process already told to stop up to 2 s to go,
+# then force it, and wait for it.
+_wayland_reap() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# stop_wayland_session: end weston and sway (the ones started here), wait for
+# them and remove the session's folder.
+stop_wayland_session() {
+  local pid
+  for pid in $WESTON_PID $SWAY_PID; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in $WESTON_PID $SWAY_PID; do
+    _wayland_reap "$pid"
+  done
+  WESTON_PID=
+  SWAY_PID=
+  [ -n "$WAYLAND_SESSION_DIR" ] && rm -rf "$WAYLAND_SESSION_DIR"
+  WAYLAND_SESSION_DIR=
+}
+
+# _wayland_socket NAME_PATTERN SECONDS PID: print the name of the first socket
+# matching NAME_PATTERN in the runtime folder once it is there (while PID
+# runs, up to SECONDS); 1 if none appears.
+_wayland_socket() {
+  local i socket
+  for ((i = 0; i < $2 * 10; i++)); do
+    for socket in "$WAYLAND_SESSION_RUNTIME"/$1; do
+      [ -S "$socket" ] && { basename "$socket"; return 0; }
+    done
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# sway_msg ARGS...: swaymsg to the session's sway, as its user.
+sway_msg() { "${as_user[@]}" SWAYSOCK="$WAYLAND_SESSION_SWAYSOCK" swaymsg "$@"; }
+
+# session_copy FILE: copy an executable into the session's folder, readable by
+# its user, and print the copy's path.
+session_copy() {
+  local copy
+  copy="$WAYLAND_SESSION_DIR/bin/$(basename "$1")"
+  cp "$1" "$copy" && chmod 755 "$copy" && echo "$copy"
+}
+
+# start_wayland_session WIDTHxHEIGHT: start sway with one headless output of
+# that size. Sets WAYLAND_SESSION_DISPLAY (the socket's name in the runtime
+# folder) and WAYLAND_SESSION_SWAYSOCK. Returns 1 and leaves nothing running
+# when sway does not answer within 10 s.
+start_wayland_session() {
+  local size=${1:-1280x800} cmd i
+  if [[ ! $size =~ ^[0-9]+x[0-9]+$ ]]; then
+    echo "start_wayland_session: size must be WIDTHxHEIGHT, got '$size'" >&2
+    return 1
+  fi
+  for cmd in sway swaymsg setpriv; do
+    command -v "$cmd" >/dev/null || { echo "start_wayland_session: $cmd is not installed" >&2; return 1; }
+  done
+  trap stop_wayland_session EXIT
+
+  local user_id group_id
+  if [ "$(id -u)" = 0 ]; then
+    if ! user_id=$(id -u nobody) || ! group_id=$(id -g nobody); then
+      echo "start_wayland_session: running as root, and there is no user nobody to run sway as" >&2
+      return 1
+    fi
+  fi
+  # Under /tmp, which every user can reach, whatever TMPDIR is.
+  WAYLAND_SESSION_DIR=$(mktemp -d /tmp/wayland-session.XXXXXX) || return 1
+  chmod 755 "$WAYLAND_SESSION_DIR"
+  WAYLAND_SESSION_RUNTIME=$WAYLAND_SESSION_DIR/runtime
+  mkdir -m 700 "$WAYLAND_SESSION_RUNTIME" "$WAYLAND_SESSION_DIR/home"
+  mkdir -m 755 "$WAYLAND_SESSION_DIR/bin"
+  if [ -n "${user_id:-}" ]; then
+    chown "$user_id:$group_id" "$WAYLAND_SESSION_RUNTIME" "$WAYLAND_SESSION_DIR/home"
+    as_user=(setpriv --reuid="$user_id" --regid="$group_id" --clear-groups)
+  else
+    as_user=()
+  fi
+  as_user+=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$WAYLAND_SESSION_DIR/home"
+            XDG_RUNTIME_DIR="$WAYLAND_SESSION_RUNTIME")
+
+  # No background client and no XWayland: only the test's own windows.
+  printf 'xwayland disable\noutput * resolution %s\n' "$size" >"$WAYLAND_SESSION_DIR/sway.config"
+  "${as_user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway --config "$WAYLAND_SESSION_DIR/sway.config" >"$WAYLAND_SESSION_DIR/sway.log" 2>&1 &
+  SWAY_PID=$!
+
+  local ipc
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  if WAYLAND_SESSION_DISPLAY=$(_wayland_socket 'wayland-[0-9]' 10 "$SWAY_PID") &&
+    ipc=$(_wayland_socket 'sway-ipc.*.sock' 10 "$SWAY_PID"); then
+    WAYLAND_SESSION_SWAYSOCK=$WAYLAND_SESSION_RUNTIME/$ipc
+    for ((i = 0; i < 50; i++)); do
+      sway_msg -t get_outputs >/dev/null 2>&1 && return 0
+      kill -0 "$SWAY_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  echo "start_wayland_session: sway does not answer:" >&2
+  sed 's/^/  /' "$WAYLAND_SESSION_DIR/sway.log" >&2
+  stop_wayland_session
+  return 1
+}
+
+# start_seatless_compositor: start weston's headless backend, which lists no
+# wl_seat, in the same session folder (after start_wayland_session). Sets
+# WESTON_DISPLAY once its socket is there, up to 10 s; otherwise returns 1
+# with its log, whatever still runs in WESTON_PID for stop_wayland_session.
+start_seatless_compositor() {
+  command -v weston >/dev/null || { echo "start_seatless_compositor: weston is not installed" >&2; return 1; }
+  "${as_user[@]}" weston --backend=headless-backend.so --socket=wayland-seatless --no-config \
+    --width=640 --height=480 >"$WAYLAND_SESSION_DIR/weston.log" 2>&1 &
+  WESTON_PID=$!
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  WESTON_DISPLAY=$(_wayland_socket wayland-seatless 10 "$WESTON_PID") && return 0
+  echo "start_seatless_compositor: weston did not start:" >&2
+  sed 's/^/  /' "$WAYLAND_SESSION_DIR/weston.log" >&2
+  return 1
+}

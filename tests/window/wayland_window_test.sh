@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# Real-window test of velorin and plenwick on native Wayland: sway's headless
+# backend, the programs given only WAYLAND_DISPLAY (no DISPLAY, so SDL cannot
+# take X11), checked from outside through sway's window tree, grim
+# screenshots and wtype's virtual keyboard; and weston's headless backend,
+# which has no input seat, for the one-line refusal.
+#
+#   tests/window/wayland_window_test.sh build/debug/velorin/velorin build/debug/plenwick/plenwick
+#
+# Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
+# line; exits 1 if any check failed. As root, the compositors and programs
+# run as nobody (see wayland_session.sh), from copies of the executables.
+# Screenshots and logs are kept in $WINDOW_TEST_ARTIFACTS (created if
+# needed), else in a fresh temporary folder.
+
+set -u
+
+if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 <path-to-velorin> <path-to-plenwick>" >&2
+  exit 2
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=wayland_session.sh
+source "$here/wayland_session.sh"
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+source "$here/checks.sh"
+
+require_commands sway swaymsg grim wtype jq weston setpriv convert compare
+make_artifacts wayland-window
+
+# One run of a program at a time: its PID and its node in sway's tree.
+pid=
+node=
+# shellcheck disable=SC2317  # called from the EXIT trap
+cleanup() {
+  end_run "$pid"
+  stop_wayland_session
+}
+
+start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
+trap cleanup EXIT
+read -r screen_w screen_h < <(sway_msg -t get_outputs | jq -r '.[0].current_mode | "\(.width) \(.height)"')
+echo "# sway on $WAYLAND_SESSION_DISPLAY, output ${screen_w}x${screen_h}, as $("${as_user[@]}" id -un)"
+if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
+  not_ok "copies of the executables for the session's user"
+  finish
+fi
+
+# run_program LOG PROGRAM [NAME=VALUE...]: start PROGRAM as the session's user
+# with only WAYLAND_DISPLAY (and the variables given) in its environment.
+run_program() {
+  local log=$1 program=$2
+  shift 2
+  launch "$log" "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" "$@" "$program"
+}
+
+# window_node PID: sway's tree node of the window of process PID, as one line
+# of JSON; nothing while it has none.
+window_node() {
+  sway_msg -t get_tree 2>/dev/null |
+    jq -c --argjson pid "$1" 'first(.. | objects | select(.pid? == $pid and has("app_id"))) // empty'
+}
+# field JQ: a value of the current node.
+field() { jq -r "$1" <<<"$node"; }
+
+# wait_window SECONDS CONDITION: 0 once the run's window is in the tree and
+# the jq CONDITION holds for its node (node := the last one seen); 1 when
+# that does not happen in time or the run ends.
+wait_window() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    node=$(window_node "$pid")
+    [ -n "$node" ] && [ "$(field "$2")" = true ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# shoot FILE: the whole output into FILE with grim, then a "# screenshot" line.
+shoot() {
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim - >"$1"
+  echo "# screenshot $1"
+}
+
+# term_status: SIGTERM the run and set status as ended_status does.
+term_status() {
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status="it had ended before SIGTERM"
+  else
+    kill -TERM "$pid"
+    ended_status "$pid" 3
+  fi
+}
+
+# show_stderr LOG: the run's stderr as comment lines, if it wrote any.
+show_stderr() {
+  [ -s "$artifacts/$1.err" ] && sed "s/^/# $1 stderr: /" "$artifacts/$1.err" | head -n 20
+  return 0
+}
+
+# ---------------------------------------------------------------------------
+# Velorin: a titled window that asks to be maximized, grey dots that move,
+# SIGTERM and the compositor's close request end it with status 0.
+run_program velorin "$velorin"
+if wait_window 10 '.visible'; then
+  ok "velorin: a window appears"
+  name=$(field .name)
+  [ "$name" = " Velorin 1.0" ]
+  verdict "velorin: title is exactly \" Velorin 1.0\"" "\"$name\""
+  app_id=$(field .app_id)
+  [ "$app_id" = velorin ]
+  verdict "velorin: app_id is velorin" "$app_id"
+  shell=$(field .shell)
+  [ "$shell" = xdg_shell ]
+  verdict "velorin: a native Wayland window (xdg_shell)" "$shell"
+
+  # The drawing area on screen: the window's rectangle inside its container,
+  # read once sway has laid out the new window and its title bar.
+  # sway shows grey (#3F3F3F) where a window draws nothing, so mostly black
+  # there means the drawing area has the size sway gave the window.
+  sleep 0.5
+  node=$(window_node "$pid")
+  crop=$(field '"\(.window_rect.width)x\(.window_rect.height)+\(.rect.x + .window_rect.x)+\(.rect.y + .window_rect.y)"')
+  shot1=$artifacts/velorin-a.png
+  shot2=$artifacts/velorin-b.png
+  shoot "$shot1"
+  sleep 0.5
+  shoot "$shot2"
+  read -r lit1 tint1 < <(lit "$shot1" "$crop")
+  read -r lit2 tint2 < <(lit "$shot2" "$crop")
+  convert "$shot1" -crop "$crop" +repage "$artifacts/velorin-a-area.png"
+  convert "$shot2" -crop "$crop" +repage "$artifacts/velorin-b-area.png"
+  moved=$(compare -metric AE "$artifacts/velorin-a-area.png" "$artifacts/velorin-b-area.png" null: 2>&1)
+  echo "# drawing area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
+  [[ $lit1 -ge 20 && $lit1 -le 2000 && $lit2 -ge 20 && $lit2 -le 2000 ]]
+  verdict "velorin: the window is black with 20 to 2000 dot pixels, in both screenshots" "$lit1 and $lit2 pixels not black"
+  [[ $tint1 -eq 0 && $tint2 -eq 0 ]]
+  verdict "velorin: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "velorin: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+else
+  not_ok "velorin: a window appears within 10 s"
+fi
+term_status
+[ "$status" = 0 ]
+verdict "velorin: SIGTERM ends it with status 0 within 3 s" "$status"
+show_stderr velorin
+end_run "$pid"
+
+# A second run with libwayland's trace of its requests, which is the only
+# place a maximize request shows: sway tiles windows and leaves it unanswered.
+run_program velorin-close "$velorin" WAYLAND_DEBUG=client
+if wait_window 10 '.visible'; then
+  grep -E ' -> xdg_toplevel@[0-9]+\.(set_maximized|set_fullscreen|set_title|set_app_id)\(' \
+    "$artifacts/velorin-close.err" >"$artifacts/velorin-requests.txt"
+  seen=$(tr '\n' ' ' <"$artifacts/velorin-requests.txt")
+  grep -q '\.set_maximized()' "$artifacts/velorin-requests.txt"
+  verdict "velorin: asks the compositor to maximize its window (xdg_toplevel.set_maximized)" "$seen"
+  ! grep -q '\.set_fullscreen(' "$artifacts/velorin-requests.txt"
+  verdict "velorin: does not ask for full screen" "$seen"
+  if sway_msg "[pid=$pid] kill" >/dev/null; then
+    ended_status "$pid" 3
+  else
+    status="swaymsg kill failed"
+  fi
+  [ "$status" = 0 ]
+  verdict "velorin: the compositor's close request (swaymsg kill) ends it with status 0 within 3 s" "$status"
+else
+  not_ok "velorin: a window appears within 10 s, traced"
+fi
+end_run "$pid"
+# The trace has every request of every frame; only the window's are kept.
+rm -f "$artifacts/velorin-close.err"
+
+# ---------------------------------------------------------------------------
+# Plenwick: full screen, coloured discs that move, SIGTERM ends it with 0.
+run_program plenwick "$plenwick"
+if wait_window 10 '.visible'; then
+  ok "plenwick: a window appears"
+  wait_window 3 "[.fullscreen_mode, .rect.x, .rect.y, .rect.width, .rect.height] == [1, 0, 0, $screen_w, $screen_h]"
+  covered=$?
+  seen=$(field '"fullscreen_mode \(.fullscreen_mode), \(.rect.width)x\(.rect.height)+\(.rect.x)+\(.rect.y)"')
+  [ "$covered" = 0 ]
+  verdict "plenwick: full screen, the whole ${screen_w}x${screen_h} output" "$seen"
+  name=$(field .name)
+  [ "$name" = Cazimel ]
+  verdict "plenwick: title is exactly \"Cazimel\"" "\"$name\""
+  app_id=$(field .app_id)
+  [ "$app_id" = plenwick ]
+  verdict "plenwick: app_id is plenwick" "$app_id"
+  shell=$(field .shell)
+  [ "$shell" = xdg_shell ]
+  verdict "plenwick: a native Wayland window (xdg_shell)" "$shell"
+
+  sleep 0.5
+  shot1=$artifacts/plenwick-a.png
+  shot2=$artifacts/plenwick-b.png
+  shoot "$shot1"
+  sleep 0.3
+  shoot "$shot2"
+  whole="${screen_w}x${screen_h}+0+0"
+  read -r lit1 tint1 < <(lit "$shot1" "$whole")
+  read -r lit2 tint2 < <(lit "$shot2" "$whole")
+  moved=$(compare -metric AE "$shot1" "$shot2" null: 2>&1)
+  echo "# screen: $lit1 then $lit2 pixels not black ($tint1 and $tint2 not grey), $moved pixels changed"
+  # 50 discs of at most 6x6 px: at most 1800 lit pixels, a few dozen at
+  # least; where the drawing area did not reach, sway would show grey.
+  [[ $lit1 -ge 20 && $lit1 -le 1800 && $lit2 -ge 20 && $lit2 -le 1800 ]]
+  verdict "plenwick: the screen is black with 20 to 1800 disc pixels, in both screenshots" "$lit1 and $lit2 pixels not black"
+  [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
+  verdict "plenwick: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "plenwick: the discs move between screenshots 0.3 s apart" "$moved pixels differ"
+else
+  not_ok "plenwick: a window appears within 10 s"
+fi
+term_status
+[ "$status" = 0 ]
+verdict "plenwick: SIGTERM ends it with status 0 within 3 s" "$status"
+show_stderr plenwick
+end_run "$pid"
+
+# Any key ends it with status 0, each in a fresh run. wtype makes a virtual
+# keyboard, which the seat gains only then: it waits 500 ms for the window to
+# take it up before typing.
+keys=("a:a" "Escape:-k Escape" "shift+F1:-M shift -k F1 -m shift")
+for entry in "${keys[@]}"; do
+  key=${entry%%:*}
+  read -r -a typed <<<"${entry#*:}"
+  run_program "key-$key" "$plenwick"
+  if ! wait_window 10 '.focused'; then
+    not_ok "plenwick, key $key: a focused window appears within 10 s"
+    end_run "$pid"
+    continue
+  fi
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 500 "${typed[@]}"
+  ended_status "$pid" 2
+  [ "$status" = 0 ]
+  verdict "plenwick: key $key ends it with status 0 within 2 s" "$status"
+  show_stderr "key-$key"
+  end_run "$pid"
+done
+
+# ---------------------------------------------------------------------------
+# A compositor with no input seat: one line and status 1, not a crash.
+if start_seatless_compositor; then
+  for program in velorin plenwick; do
+    copy=$velorin
+    [ "$program" = plenwick ] && copy=$plenwick
+    launch "$program-seatless" "${as_user[@]}" WAYLAND_DISPLAY="$WESTON_DISPLAY" "$copy"
+    ended_status "$pid" 5
+    err=$artifacts/$program-seatless.err
+    lines=$(awk 'END { print NR }' "$err")
+    first=$(head -n 1 "$err")
+    [ "$status" = 1 ]
+    verdict "$program: on a seatless compositor it exits with status 1" "$status"
+    [[ $lines = 1 && $first == "$program: cannot open a display: "*"no input seat"* ]]
+    verdict "$program: and says so on one line, '$program: cannot open a display: ... no input seat ...'" \
+      "$lines lines: $first"
+    echo "# stderr: $first"
+    end_run "$pid"
+  done
+else
+  not_ok "weston's headless compositor starts"
+fi
+pid=
+finish
