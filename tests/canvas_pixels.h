@@ -12,3 +12,12 @@ inline std::vector<ColorValue> Pixels(const Canvas& canvas) {
     for (int x = 0; x < canvas.Width(); ++x) pixels.push_back(canvas.ColorAt(x, y));
   return pixels;
 }
+
+// Whether pixel (x, y) lies in one of `rects`: a DirtyRegion, or any other
+// range of PixelRect.
+template <typename Rects>
+bool Covered(const Rects& rects, int x, int y) {
+  for (const PixelRect& rect : rects)
+    if (rect.Contains(PixelRect{x, y, 1, 1})) return true;
+  return false;
+}

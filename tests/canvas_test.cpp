@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "tests/canvas_pixels.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ std::vector<std::pair<int, int>> PaintedPixels(const Canvas& canvas, ColorValue 
     for (int x = 0; x < canvas.Width(); ++x)
       if (canvas.ColorAt(x, y) != background) painted.emplace_back(x, y);
   return painted;
-}
-
-bool Covered(const DirtyRegion& dirty, int x, int y) {
-  for (const PixelRect& rect : dirty)
-    if (x >= rect.x && x < rect.Right() && y >= rect.y && y < rect.Bottom()) return true;
-  return false;
 }
 
 TEST(CanvasCircle, SubPixelCircleIsThePixelContainingTheCentre) {

@@ -5,14 +5,9 @@
 #include <vector>
 
 #include "platform/present_plan.h"
+#include "tests/canvas_pixels.h"
 
 namespace {
-
-bool Covered(const std::vector<PixelRect>& rects, int x, int y) {
-  for (const PixelRect& rect : rects)
-    if (x >= rect.x && x < rect.Right() && y >= rect.y && y < rect.Bottom()) return true;
-  return false;
-}
 
 TEST(PresentPlan, CoversEveryDirtyPixelWithFewerRectanglesInsideTheArea) {
   std::mt19937 generator(3);

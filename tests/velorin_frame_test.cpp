@@ -159,9 +159,7 @@ TEST_F(VelorinFrames, ChangedPixelsLieInTheFramesDirtyRectangles) {
     for (std::size_t i = 0; i < after.size(); ++i) {
       if (after[i] == before[i]) continue;
       const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
-      bool covered = false;
-      for (const PixelRect& rect : dirty) covered |= x >= rect.x && x < rect.Right() && y >= rect.y && y < rect.Bottom();
-      ASSERT_TRUE(covered) << "frame " << frame << " pixel " << x << "," << y;
+      ASSERT_TRUE(Covered(dirty, x, y)) << "frame " << frame << " pixel " << x << "," << y;
     }
     EXPECT_TRUE(host.WantsPresent());  // drawing shows at once, no Refresh needed
     host.Present();
