@@ -151,3 +151,67 @@ quarters_lit() {
     [ "$n" -gt 0 ] || return 1
   done
 }
+
+# --- The xscreensaver daemon ------------------------------------------------------
+
+# prepare_saver_daemon DIR VELORIN_SAVER PLENWICK_SAVER: DIR (made, mode 755)
+# gets both savers under their installed names and DIR/home a ~/.xscreensaver
+# that lists them as a user adds them (-select 1 is velorin, 2 plenwick),
+# with no fading or locking. As root the daemon is to run as nobody, so
+# daemon_user := the command prefix that does that (empty otherwise).
+daemon_user=()
+prepare_saver_daemon() {
+  mkdir -p "$1/home" && chmod 755 "$1" || return 1
+  install -m 755 "$2" "$1/velorin-saver" && install -m 755 "$3" "$1/plenwick-saver" || return 1
+  cat >"$1/home/.xscreensaver" <<'EOF'
+mode: one
+selected: 0
+timeout: 1:00:00
+lock: False
+fade: False
+unfade: False
+splash: False
+programs: \
+  "Velorin" velorin-saver --root \n\
+  "Plenwick" plenwick-saver --root \n
+EOF
+  if [ "$(id -u)" = 0 ]; then
+    chown -R nobody "$1/home"
+    daemon_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+}
+
+# start_saver_daemon DIR DISPLAY: the daemon on DISPLAY (":N") with DIR's
+# home and savers, its output in $artifacts/daemon.out and .err; daemon := its
+# PID. 0 once xscreensaver-command reaches it (up to 5 s). The daemon's user
+# must be let onto the display (xhost +local:) when it is not ours.
+start_saver_daemon() {
+  [ -n "${daemon_user[*]}" ] && DISPLAY=$2 xhost +local: >/dev/null
+  launch daemon "${daemon_user[@]}" env HOME="$1/home" PATH="$1:$PATH" DISPLAY="$2" xscreensaver -no-splash
+  daemon=$pid
+  local i
+  for ((i = 0; i < 50; i++)); do
+    DISPLAY=$2 timeout 2 xscreensaver-command -version >/dev/null 2>&1 && return 0
+    kill -0 "$daemon" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# savers_of PROGRAM: the PIDs of the daemon's saver processes of PROGRAM
+# (its descendants of that name).
+savers_of() {
+  ps -eo pid=,ppid=,comm= | awk -v root="$daemon" -v name="$1-saver" '
+    { parent[$1] = $2; comm[$1] = $3 }
+    END { for (p in comm) { if (comm[p] != name) continue
+            for (q = parent[p]; q > 1; q = parent[q]) if (q == root) { print p; break } } }' | sort -n
+}
+
+# wait_gone_until PID DEADLINE: 0 when the process (not necessarily ours) is
+# gone before the wall clock passes DEADLINE (microseconds).
+wait_gone_until() {
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$(now_us)" -gt "$2" ] && return 1
+    sleep 0.02
+  done
+}

@@ -32,11 +32,7 @@ source "$here/saver_checks.sh"
 require_commands Xvfb xscreensaver xscreensaver-command xsetroot xhost import convert compare setpriv
 make_artifacts saver-daemon
 
-# The savers where the daemon's user can run them, under the names a user's
-# ~/.xscreensaver gives them (the package puts them in /usr/libexec/xscreensaver,
-# which the daemon puts on its PATH itself).
 savers=$(mktemp -d "${TMPDIR:-/tmp}/saver-bin.XXXXXX") || exit 2
-home=$savers/home
 # shellcheck disable=SC2317  # called from the EXIT trap
 cleanup() {
   local p
@@ -45,27 +41,7 @@ cleanup() {
   rm -rf "$savers"
 }
 trap cleanup EXIT
-chmod 755 "$savers"
-install -m 755 "$1" "$savers/velorin-saver"
-install -m 755 "$2" "$savers/plenwick-saver"
-mkdir "$home"
-cat >"$home/.xscreensaver" <<'EOF'
-mode: one
-selected: 0
-timeout: 1:00:00
-lock: False
-fade: False
-unfade: False
-splash: False
-programs: \
-  "Velorin" velorin-saver --root \n\
-  "Plenwick" plenwick-saver --root \n
-EOF
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  chown -R nobody "$home"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+prepare_saver_daemon "$savers" "$1" "$2" || exit 2
 
 # Two screens of 640x480 on one server. The server must not reset when its
 # last client leaves, or the roots' colours set below would go with it.
@@ -75,7 +51,6 @@ unset -f Xvfb
 display=$BARE_XVFB_DISPLAY
 export DISPLAY=$display.0
 screens=("$display.0" "$display.1")
-[ -n "${as_user[*]}" ] && xhost +local: >/dev/null
 # A desktop colour no saver draws: any pixel of it left is uncovered.
 for screen in "${screens[@]}"; do xsetroot -display "$screen" -solid '#505050'; done
 
@@ -84,32 +59,10 @@ shot_of() {
   shot=$artifacts/$2.png
   timeout 10 import -display "$1" -window root "$shot" 2>/dev/null || rm -f "$shot"
 }
-# savers_of PROGRAM: the PIDs of the daemon's saver processes of PROGRAM
-# (all its descendants of that name).
-savers_of() {
-  ps -eo pid=,ppid=,comm= | awk -v root="$daemon" -v name="$1-saver" '
-    { parent[$1] = $2; comm[$1] = $3 }
-    END { for (p in comm) { if (comm[p] != name) continue
-            for (q = parent[p]; q > 1; q = parent[q]) if (q == root) { print p; break } } }' | sort -n
-}
-# wait_gone_until PID DEADLINE: 0 when the process (not necessarily ours) is
-# gone before the wall clock passes DEADLINE (microseconds).
-wait_gone_until() {
-  while kill -0 "$1" 2>/dev/null; do
-    [ "$(now_us)" -gt "$2" ] && return 1
-    sleep 0.02
-  done
-}
 # environment_of PID NAME: the value of NAME in the process's environment.
 environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
 
-launch daemon "${as_user[@]}" env HOME="$home" PATH="$savers:$PATH" DISPLAY="$display" xscreensaver -no-splash
-daemon=$pid
-for ((i = 0; i < 50; i++)); do
-  timeout 2 xscreensaver-command -version >/dev/null 2>&1 && break
-  sleep 0.1
-done
-timeout 2 xscreensaver-command -version >/dev/null 2>&1
+start_saver_daemon "$savers" "$display"
 verdict "the xscreensaver daemon runs on $display" "$(cat "$artifacts/daemon.err")"
 # What the daemon says as it starts, about a system with no session bus and
 # an unprivileged user, is not about the savers; anything after it is.
