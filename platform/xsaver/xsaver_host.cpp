@@ -292,7 +292,9 @@ int XSaverRun::Run() {
 
 }  // namespace
 
-int RunInSaverWindow(Form& form, const char* program_name, int argc, char** argv) {
+// One process draws one window (a host runs one process per monitor), so
+// one form.
+int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /*title*/, int argc, char** argv) {
   const SaverOptions options = ParseSaverOptions(argc, argv);
   if (options.outcome == SaverOptions::Outcome::Help) {
     std::fputs(SaverUsage(program_name).c_str(), stdout);
@@ -302,6 +304,7 @@ int RunInSaverWindow(Form& form, const char* program_name, int argc, char** argv
     std::fprintf(stderr, "%s: %s\n%s", program_name, options.error.c_str(), SaverUsage(program_name).c_str());
     return 2;
   }
-  XSaverRun run(form, program_name, options);
+  const std::unique_ptr<Form> form = make_form();
+  XSaverRun run(*form, program_name, options);
   return run.Run();
 }
