@@ -130,6 +130,7 @@ class SaverRun {
   std::vector<std::unique_ptr<SaverView>> views_;
   bool full_screen_ = false;
   HWND preview_parent_ = nullptr;
+  HWND owner_ = nullptr;  // hidden; keeps the full-screen windows off the taskbar
   POINT start_cursor_{};
   bool ending_ = false;
 };
@@ -138,6 +139,7 @@ SaverRun::~SaverRun() {
   for (const auto& view : views_) {
     if (view->window != nullptr) DestroyWindow(view->window);
   }
+  if (owner_ != nullptr) DestroyWindow(owner_);
   if (full_screen_) ShowCursor(TRUE);
   if (class_registered_) UnregisterClassW(kSaverClass, instance_);
   if (icon_ != nullptr) DestroyIcon(icon_);
@@ -157,7 +159,7 @@ int SaverRun::Fail(const std::string& why) const {
 }
 
 bool SaverRun::Ours(HWND window) const {
-  return std::any_of(views_.begin(), views_.end(), [&](const auto& view) { return view->window == window; });
+  return window == owner_ || std::any_of(views_.begin(), views_.end(), [&](const auto& view) { return view->window == window; });
 }
 
 LRESULT CALLBACK SaverRun::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -401,9 +403,12 @@ int SaverRun::FullScreen() {
                         GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                         GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)});
   }
-  // Topmost and borderless over each monitor, with no taskbar button.
+  // Topmost and borderless over each monitor. Owned by a hidden window, so
+  // they have no taskbar button and, unlike tool windows, take the focus when
+  // started (wine's tool windows do not get it from the window manager).
+  owner_ = CreateWindowExW(0, kSaverClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
   for (const RECT& monitor : monitors) {
-    if (OpenView(nullptr, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, monitor) == nullptr) {
+    if (OpenView(owner_, WS_POPUP, WS_EX_TOPMOST, monitor) == nullptr) {
       return Fail("CreateWindowEx failed");
     }
   }
