@@ -31,7 +31,11 @@ ImageSender::ImageSender(Display* display, Window window, Visual* visual, int de
   gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
   shared_offered_ = XShmQueryExtension(display_) == True;
   if (shared_offered_) completion_event_ = XShmGetEventBase(display_) + ShmCompletion;
-  direct_ = visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 && visual_->blue_mask == 0x0000FF;
+  // Depth 24 only: at depth 32 the top byte is alpha, which the canvas
+  // leaves 0 (transparent under a compositor).
+  direct_ = depth_ == 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 &&
+            visual_->blue_mask == 0x0000FF;
+  if (depth_ == 32) opaque_bits_ = ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask) & 0xFFFFFFFFul;
 }
 
 ImageSender::~ImageSender() {
@@ -148,7 +152,7 @@ void ImageSender::Convert(const Canvas& canvas, const PixelRect& rect, XImage& i
       const std::uint32_t pixel = row[x];
       XPutPixel(&image, x, y,
                 Channel((pixel >> 16) & 0xFF, visual_->red_mask) | Channel((pixel >> 8) & 0xFF, visual_->green_mask) |
-                    Channel(pixel & 0xFF, visual_->blue_mask));
+                    Channel(pixel & 0xFF, visual_->blue_mask) | opaque_bits_);
     }
   }
 }

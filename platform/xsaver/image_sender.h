@@ -63,6 +63,8 @@ class ImageSender {
   int height_ = 0;
   // The window's format is 32-bit 0x00RRGGBB: the canvas's rows are sent as they are.
   bool direct_ = false;
+  // At depth 32, the alpha bits, set so that every pixel is opaque.
+  unsigned long opaque_bits_ = 0;
   XImage* plain_ = nullptr;  // data: the canvas's (direct_) or plain_pixels_
   std::vector<std::uint32_t> plain_pixels_;
   bool shared_offered_ = false;

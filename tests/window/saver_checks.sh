@@ -36,6 +36,7 @@ start_host() {
 # host COMMAND...: one command to the stand-in; prints its answer, 1 when it is an error or none.
 host() {
   local answer
+  [ -n "${HOST[1]:-}" ] || { echo "host: the stand-in host has ended" >&2; return 1; }
   echo "$*" >&"${HOST[1]}" || return 1
   IFS= read -r -t 5 answer <&"${HOST[0]}" || { echo "host: no answer to '$*'" >&2; return 1; }
   [[ $answer == error:* ]] && { echo "host: $answer" >&2; return 1; }
@@ -45,7 +46,8 @@ host() {
 stop_host() {
   [ -n "${HOST_PID:-}" ] || return 0
   local pid=$HOST_PID
-  exec {HOST[1]}>&- 2>/dev/null
+  # Bash drops HOST once the stand-in has ended by itself.
+  [ -n "${HOST[1]:-}" ] && exec {HOST[1]}>&- 2>/dev/null
   wait_gone "$pid" 2 || kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   HOST_PID=

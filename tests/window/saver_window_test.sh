@@ -3,8 +3,9 @@
 # window manager (a saver host needs none): a settings preview of 160x120
 # that the saver must draw into and nowhere else, follow when it is resized
 # and leave with status 1 when it is destroyed; a window it must never map
-# or touch; SIGTERM, SIGINT and SIGHUP; bad command lines; no display and a
-# lost one; a window of the saver's own.
+# or touch; SIGTERM, SIGINT and SIGHUP; bad command lines; no display; a
+# window of the saver's own; the root window growing with the screen; the
+# display going away.
 #
 #   tests/window/saver_window_test.sh VELORIN_SAVER PLENWICK_SAVER STAND_IN_HOST
 #
@@ -27,7 +28,7 @@ source "$here/checks.sh"
 # shellcheck source-path=SCRIPTDIR source=saver_checks.sh
 source "$here/saver_checks.sh"
 
-require_commands Xvfb xprop xwininfo xsetroot import convert compare env
+require_commands Xvfb xprop xwininfo xsetroot xrandr import convert compare env
 env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-signal" >&2; exit 2; }
 make_artifacts saver-window
 declare -A saver=([velorin]=$1 [plenwick]=$2)
@@ -201,9 +202,19 @@ done
 stop_host
 for program in velorin plenwick; do
   stop_bare_xvfb
+  # A server that keeps the desktop's colour when its last client leaves.
+  Xvfb() { exec Xvfb "$@" -noreset; }
   start_bare_xvfb 320x240 || exit 1
-  launch "$program-lost" env DISPLAY="$BARE_XVFB_DISPLAY" "${saver[$program]}" --root
-  sleep 0.5
+  unset -f Xvfb
+  export DISPLAY=$BARE_XVFB_DISPLAY
+  xsetroot -solid '#505050'
+  launch "$program-lost" "${saver[$program]}" --root
+  # First the screen grows under the saver (a monitor added): the root window
+  # with it, and the saver must paint the new part.
+  wait_painted 320x240+0+0 3
+  xrandr --fb 480x360 >/dev/null 2>&1
+  wait_painted 480x360+0+0 3
+  verdict "$program: --root follows the screen growing to 480x360" "$painted_seen"
   stop_bare_xvfb
   ended_status "$pid" 3
   [ "$status" = 1 ]

@@ -13,6 +13,7 @@
 // Any failure prints "error: ..." and ends with status 1; end of input ends
 // with 0.
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,17 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return Fail("cannot open the display");
+  // A server that has just come up may still refuse a first client: a few
+  // tries over 3 s.
+  Display* display = nullptr;
+  for (int attempt = 0; attempt < 30 && display == nullptr; ++attempt) {
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) usleep(100'000);
+  }
+  if (display == nullptr) {
+    const char* name = std::getenv("DISPLAY");
+    return Fail(std::string("cannot open the display ") + (name != nullptr ? name : "(DISPLAY not set)"));
+  }
   std::map<std::string, Window> windows;
   std::string line;
   while (std::getline(std::cin, line)) {
