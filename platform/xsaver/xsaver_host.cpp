@@ -96,8 +96,9 @@ class XSaverRun {
   void HandleEvent(const XEvent& event);
   void Resized(int width, int height);
   void Present();
-  // Sleeps until the next tick, an X event or an end signal.
-  void Wait();
+  // Sleeps until the next tick, an X event or an end signal; true when an
+  // end signal came.
+  bool Wait();
 
   Form& form_;
   const char* program_;
@@ -111,6 +112,9 @@ class XSaverRun {
   std::unique_ptr<ImageSender> sender_;
   PresentPlan plan_;
   bool ended_ = false;  // a signal, or the own window closed
+  // The X connection had something to read when the wait ended: only then
+  // is it read, so a tick with no event costs no read.
+  bool x_readable_ = true;
 };
 
 XSaverRun::~XSaverRun() {
@@ -216,9 +220,10 @@ void XSaverRun::Present() {
   driver_->Presented();
 }
 
-void XSaverRun::Wait() {
+bool XSaverRun::Wait() {
   // Events Xlib has already read would not wake poll.
-  if (XEventsQueued(display_, QueuedAlready) > 0) return;
+  x_readable_ = false;
+  if (XEventsQueued(display_, QueuedAlready) > 0) return false;
   pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
   timespec timeout{};
   timespec* wait_for = nullptr;
@@ -228,7 +233,10 @@ void XSaverRun::Wait() {
     timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
     wait_for = &timeout;
   }
-  ppoll(watched, 2, wait_for, nullptr);
+  if (ppoll(watched, 2, wait_for, nullptr) <= 0) return false;
+  // A closed connection reads as the end of the display (Xlib's I/O error).
+  x_readable_ = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  return (watched[1].revents & POLLIN) != 0 && signals_.Arrived();
 }
 
 int XSaverRun::Run() {
@@ -274,7 +282,8 @@ int XSaverRun::Run() {
   }
 
   for (;;) {
-    while (XPending(display_) > 0) {
+    if (x_readable_) XEventsQueued(display_, QueuedAfterReading);
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       HandleEvent(event);
@@ -285,8 +294,7 @@ int XSaverRun::Run() {
     if (driver_->UnloadRequested()) return 0;
     Present();
     XFlush(display_);
-    Wait();
-    if (signals_.Arrived()) return 0;
+    if (Wait()) return 0;
   }
 }
 
