@@ -192,6 +192,10 @@ void ImageSender::Send(const std::vector<PixelRect>& rects, const Canvas& canvas
 
 bool ImageSender::TakeEvent(const XEvent& event) {
   if (completion_event_ == 0 || event.type != completion_event_) return false;
-  shared_busy_ = false;
+  // A completion of a segment since replaced (the window was resized) says
+  // nothing about the one in use now.
+  if (shared_ != nullptr && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == segment_.shmseg) {
+    shared_busy_ = false;
+  }
   return true;
 }
