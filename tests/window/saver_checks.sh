@@ -47,7 +47,8 @@ stop_host() {
   [ -n "${HOST_PID:-}" ] || return 0
   local pid=$HOST_PID
   # Bash drops HOST once the stand-in has ended by itself.
-  [ -n "${HOST[1]:-}" ] && exec {HOST[1]}>&- 2>/dev/null
+  local fd=${HOST[1]:-}
+  [ -n "$fd" ] && exec {fd}>&-
   wait_gone "$pid" 2 || kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   HOST_PID=
@@ -70,6 +71,7 @@ kind_of() { if [ "$1" = velorin ]; then echo dots; else echo discs; fi; }
 
 # snap NAME: the whole screen into NAME.png in the artifacts; sets shot.
 snap() {
+  # shellcheck disable=SC2154  # artifacts is the caller's (make_artifacts)
   shot=$artifacts/$1.png
   timeout 10 import -window root "$shot" 2>/dev/null || rm -f "$shot"
 }

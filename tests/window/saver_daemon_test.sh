@@ -83,8 +83,11 @@ for program in velorin plenwick; do
     covered=yes
     for s in 0 1; do
       shot_of "${screens[$s]}" "$program-daemon-screen$s"
-      [ "$(unpainted "$shot" 640x480+0+0)" = 0 ] && has_picture "$shot" 640x480+0+0 "$kind" &&
-        quarters_lit "$shot" 640x480+0+0 || { covered=; break; }
+      if ! { [ "$(unpainted "$shot" 640x480+0+0)" = 0 ] && has_picture "$shot" 640x480+0+0 "$kind" &&
+        quarters_lit "$shot" 640x480+0+0; }; then
+        covered=
+        break
+      fi
     done
     [ -n "$covered" ] && break
     sleep 0.1
