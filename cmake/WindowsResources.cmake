@@ -24,9 +24,11 @@ add_custom_command(
 add_custom_target(windows_resource_generator DEPENDS ${WINDOWS_RESOURCE_GENERATOR})
 
 # windows_executable(TARGET PROGRAM): makes TARGET a GUI program (no console
-# window) carrying PROGRAM's version record, the icon and the manifest.
+# window) carrying PROGRAM's version record, the icon and the manifest. Each
+# target has its resources made in a folder of its own, so two executables
+# of one program (the .exe and the .scr) carry the same ones.
 function(windows_executable target program)
-  set(dir ${WINDOWS_RESOURCE_DIR}/${program})
+  set(dir ${WINDOWS_RESOURCE_DIR}/${target})
   add_custom_command(
     OUTPUT ${dir}/${program}.rc ${dir}/${program}.ico ${dir}/${program}.manifest
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}

@@ -2,8 +2,9 @@
 # Makes each program's Debian package into a temporary folder, as README
 # says, and checks it: its name, a version equal to the version record of the
 # executable it holds, the SDL2 runtime among the dependencies dpkg-shlibdeps
-# found, the summary and description kept in common/programs.txt,
-# only that program's files, and no lintian error. Prints what lintian said.
+# found, the summary and description kept in common/programs.txt, only that
+# program's files and its screen saver's, and no lintian error. Prints what
+# lintian said.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR
 
@@ -40,7 +41,9 @@ for program in "${programs[@]}"; do
   # The synopsis line, then the long description folded into lines that start with a space.
   control=$(dpkg-deb -f "$deb" Description)
   wanted_summary=$(sed -n "s/^$program\.summary = //p" "$descriptions")
-  wanted_description=$(sed -n "s/^$program\.description = //p" "$descriptions")
+  # The description, then (after a " ." line) the screen saver's paragraph.
+  wanted_description="$(sed -n "s/^$program\.description = //p" "$descriptions") . $(
+    sed -n "s/^$program\.saver_description = //p" "$descriptions")"
   [ "$(head -n 1 <<<"$control")" = "$wanted_summary" ] ||
     fail "$program: package synopsis '$(head -n 1 <<<"$control")', not '$wanted_summary'"
   [ "$(tail -n +2 <<<"$control" | sed 's/^ //' | tr '\n' ' ' | sed 's/ $//')" = "$wanted_description" ] ||
@@ -48,7 +51,7 @@ for program in "${programs[@]}"; do
   ! tail -n +2 <<<"$control" | grep -q '.\{81\}' || fail "$program: description lines over 80 characters"
 
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
-  other_files=$(echo "$contents" | grep -v "/$program[./]" | grep -v "/$program$")
+  other_files=$(echo "$contents" | grep -v -E "/$program(-saver)?([./]|$)")
   [ -z "$other_files" ] || fail "$program: package holds files not of $program:"$'\n'"$other_files"
 
   unpacked=$out/$program/unpacked
@@ -57,7 +60,25 @@ for program in "${programs[@]}"; do
   version=$(dpkg-deb -f "$deb" Version)
   [ -n "$noted" ] && [ "$version" = "$noted" ] ||
     fail "$program: package version $version, version record of its executable '$noted'"
-  echo "$(basename "$deb"): Depends: $depends"
+  # The screen saver rides along: where xscreensaver looks for it, with its
+  # entries for xscreensaver-settings and for MATE's and Xfce's savers; the
+  # shared-memory extension's library is among the dependencies, and the
+  # daemon is suggested, not required (MATE and Xfce have savers of their own).
+  suggests=$(dpkg-deb -f "$deb" Suggests)
+  [[ $suggests =~ (^|, )xscreensaver( |,|$) ]] || fail "$program: Suggests lacks xscreensaver: '$suggests'"
+  [[ $depends =~ (^|, )libxext6( |,|$) ]] || fail "$program: Depends lacks libxext6: $depends"
+  [[ $depends =~ (^|, )xscreensaver( |,|$) ]] && fail "$program: Depends on xscreensaver: $depends"
+  for file in "./usr/libexec/xscreensaver/$program-saver" "./usr/share/xscreensaver/config/$program-saver.xml" \
+    "./usr/share/applications/screensavers/$program-saver.desktop" "./usr/share/man/man6/$program-saver.6.gz"; do
+    grep -qxF "$file" <<<"$contents" || fail "$program: package lacks $file"
+  done
+  saver_noted=$(readelf --notes --wide "$unpacked/usr/libexec/xscreensaver/$program-saver" 2>/dev/null |
+    grep -o '"version":"[^"]*"' | cut -d'"' -f4)
+  [ "$saver_noted" = "$version" ] || fail "$program-saver: version record '$saver_noted', package $version"
+  exec_line=$(grep '^Exec=' "$unpacked/usr/share/applications/screensavers/$program-saver.desktop" 2>/dev/null)
+  [ "$exec_line" = "Exec=/usr/libexec/xscreensaver/$program-saver --root" ] ||
+    fail "$program-saver.desktop: '$exec_line', not the installed saver with --root"
+  echo "$(basename "$deb"): Depends: $depends; Suggests: $suggests"
 done
 
 if [ ${#debs[@]} -gt 0 ]; then

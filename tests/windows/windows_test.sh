@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build, checked from Linux: builds the "windows" preset, reads
 # the executables' imports and resources back, and runs them under wine on a
-# private Xvfb with openbox.
+# private Xvfb with openbox; the screen savers (.scr) too, with the three
+# ways Windows starts one (/s, /p HWND, /c).
 #
 #   tests/windows/windows_test.sh SOURCE_DIR LINUX_RENDER WORK_DIR
 #
@@ -71,13 +72,15 @@ fi
 velorin=$build_dir/velorin/velorin.exe
 plenwick=$build_dir/plenwick/plenwick.exe
 render=$build_dir/tools/render.exe
-for exe in "$velorin" "$plenwick" "$render"; do
+velorin_scr=$build_dir/velorin/Velorin.scr
+plenwick_scr=$build_dir/plenwick/Plenwick.scr
+for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   [ -f "$exe" ] || { not_ok "the build made $exe"; finish; }
 done
 
 # --- Imports: nothing beyond Windows' own DLLs ------------------------------
 system_dlls=" kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll advapi32.dll "
-for exe in "$velorin" "$plenwick" "$render"; do
+for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   name=$(basename "$exe")
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   foreign=
@@ -91,7 +94,7 @@ for exe in "$velorin" "$plenwick" "$render"; do
   fi
 done
 subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p'; }
-for exe in "$velorin" "$plenwick"; do
+for exe in "$velorin" "$plenwick" "$velorin_scr" "$plenwick_scr"; do
   seen=$(subsystem "$exe")
   check "$(basename "$exe") is a GUI program, no console (${seen})" test "$seen" = "(Windows GUI)"
 done
@@ -149,6 +152,18 @@ for exe in "$velorin" "$plenwick"; do
     test "$pixels" = "$expected_icon"
 done
 check "velorin.exe and plenwick.exe carry the same icon" cmp -s "$run_dir/velorin.ico" "$run_dir/plenwick.ico"
+
+# Each .scr carries its .exe's resources as they are: version record, icon
+# and manifest (the type numbers 16, 14 and 3, and 24).
+for pair in "$velorin $velorin_scr" "$plenwick $plenwick_scr"; do
+  read -r exe scr <<<"$pair"
+  for type in 16 14 3 24; do
+    wrestool -x --raw --type=$type "$exe" >"$run_dir/exe-resource" 2>/dev/null
+    wrestool -x --raw --type=$type "$scr" >"$run_dir/scr-resource" 2>/dev/null
+    check "$(basename "$scr") carries $(basename "$exe")'s resources of type $type ($(wc -c <"$run_dir/scr-resource") bytes)" \
+      test -s "$run_dir/scr-resource" -a "$(od -An -tx1 -v "$run_dir/exe-resource")" = "$(od -An -tx1 -v "$run_dir/scr-resource")"
+  done
+done
 
 # --- Under wine --------------------------------------------------------------
 # shellcheck source-path=SCRIPTDIR source=../window/xsession.sh
@@ -332,5 +347,101 @@ else
   running_pid=
   sed 's/^/#   /' plenwick.log
 fi
+
+# --- The screen savers under wine -----------------------------------------------
+# saver_window NAME_REGEX PID: the first window so named while the run PID
+# lasts (up to 60 s); empty when none came.
+saver_window() {
+  local i id
+  for ((i = 0; i < 240; i++)); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$2" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
+# /s: topmost and borderless over the screen, the picture in it; a move of
+# the mouse by 2 px goes unnoticed, a key or a move by 20 px ends it with 0.
+for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenwick$ move"; do
+  read -r program scr title ending <<<"$entry"
+  name=$(basename "$scr")
+  xdotool mousemove 100 100 2>/dev/null
+  wine "$scr" /s >"$program-scr.log" 2>&1 &
+  pid=$!
+  running_pid=$pid
+  if window=$(saver_window "$title" "$pid"); then
+    sleep 2
+    seen=$(geometry "$window")
+    check "$name /s covers the screen: ${seen}" test "$seen" = "0,0 ${screen_width}x${screen_height}"
+    import -window root "$program-scr.png" 2>/dev/null
+    read -r lit coloured <<<"$(pixel_summary "$program-scr.png")"
+    if [ "$program" = velorin ]; then
+      check "$name /s shows stars: ${lit} lit pixels, ${coloured} not grey" test "$lit" -gt 20 -a "$coloured" -eq 0
+    else
+      check "$name /s shows coloured discs: ${coloured} coloured pixels" test "$coloured" -gt 20
+    fi
+    xdotool mousemove 102 101 2>/dev/null
+    sleep 1
+    check "$name /s goes on after the mouse moved 2 px" kill -0 "$pid"
+    if [ "$ending" = key ]; then
+      xdotool key a 2>/dev/null
+    else
+      xdotool mousemove 120 100 2>/dev/null
+    fi
+    wait_exit "$pid" 10
+    status=$?
+    running_pid=
+    check "$name /s ends on a $([ "$ending" = key ] && echo key || echo "20 px move of the mouse") with status 0 (status ${status})" test "$status" -eq 0
+  else
+    not_ok "$name /s opens its window"
+    wait_exit "$pid" 0
+    running_pid=
+    sed 's/^/#   /' "$program-scr.log"
+  fi
+done
+
+# /p HWND: a child filling the preview window of a test-only program, which
+# then closes its window and waits for the saver to end.
+if x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -municode -static -static-libgcc \
+  -static-libstdc++ "$here/preview_parent.cpp" -o preview_parent.exe -lgdi32 >preview_parent.log 2>&1; then
+  for scr in "$velorin_scr" "$plenwick_scr"; do
+    name=$(basename "$scr")
+    timeout 90 wine preview_parent.exe "$scr" 3000 >"preview-$name.out" 2>"preview-$name.err"
+    status=$?
+    report=$(tr -d '\r' <"preview-$name.out")
+    check "$name /p fills the 152x112 preview window with a child of its own" grep -qx 'saver child 152x112' <<<"$report"
+    check "$name /p ends with status 0 when the preview window goes (parent said: $(tail -n 1 <<<"$report"))" \
+      test "$status" -eq 0 -a "$(tail -n 1 <<<"$report")" = "saver ended 0"
+  done
+else
+  not_ok "the test-only preview program builds"
+  sed 's/^/#   /' preview_parent.log
+fi
+
+# /c, and no argument (Explorer's "Configure"): a small note that there is
+# nothing to set; closing it ends the saver with 0.
+for entry in "$velorin_scr ^Velorin$ /c" "$plenwick_scr ^Plenwick$ "; do
+  read -r scr title argument <<<"$entry"
+  name=$(basename "$scr")
+  wine "$scr" ${argument:+"$argument"} >"settings-$name.log" 2>&1 &
+  pid=$!
+  running_pid=$pid
+  if window=$(saver_window "$title" "$pid"); then
+    sleep 1
+    seen=$(geometry "$window")
+    read -r _ size <<<"$seen"
+    check "$name ${argument:-(no argument)} shows a small note: ${seen}" test "${size%x*}" -lt "$((screen_width / 2))"
+    xdotool windowactivate --sync "$window" key Return 2>/dev/null
+    wait_exit "$pid" 10
+    status=$?
+    running_pid=
+    check "$name ${argument:-(no argument)} ends when the note is closed, with status 0 (status ${status})" test "$status" -eq 0
+  else
+    not_ok "$name ${argument:-(no argument)} shows its note"
+    wait_exit "$pid" 0
+    running_pid=
+  fi
+done
 
 finish

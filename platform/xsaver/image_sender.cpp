@@ -1,0 +1,201 @@
+#include "platform/xsaver/image_sender.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstring>
+
+#include "platform/xsaver/x_errors.h"
+
+namespace {
+
+constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+// One 8-bit channel scaled into the bits of `mask`.
+unsigned long Channel(std::uint32_t value, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+  return (scaled << shift) & mask;
+}
+
+}  // namespace
+
+ImageSender::ImageSender(Display* display, Window window, Visual* visual, int depth)
+    : display_(display), window_(window), visual_(visual), depth_(depth) {
+  XGCValues values{};
+  values.graphics_exposures = False;
+  gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
+  shared_offered_ = XShmQueryExtension(display_) == True;
+  if (shared_offered_) completion_event_ = XShmGetEventBase(display_) + ShmCompletion;
+  // Depth 24 only: at depth 32 the top byte is alpha, which the canvas
+  // leaves 0 (transparent under a compositor).
+  direct_ = depth_ == 24 && visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 &&
+            visual_->blue_mask == 0x0000FF;
+  if (depth_ == 32) opaque_bits_ = ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask) & 0xFFFFFFFFul;
+}
+
+ImageSender::~ImageSender() {
+  DetachShared();
+  FreePlain();
+  XFreeGC(display_, gc_);
+}
+
+std::string ImageSender::Unsupported(const Visual* visual) {
+  const int visual_class = visual->c_class;  // Xlib's name for `class` in C++
+  if (visual_class == TrueColor) return {};
+  return "the window's visual is not TrueColor (class " + std::to_string(visual_class) + ")";
+}
+
+bool ImageSender::CanvasFormat(const XImage& image) const {
+  return direct_ && image.bits_per_pixel == 32 && image.byte_order == kNativeByteOrder &&
+         image.bytes_per_line == image.width * 4;
+}
+
+void ImageSender::FreePlain() {
+  if (plain_ == nullptr) return;
+  plain_->data = nullptr;  // never Xlib's to free
+  XDestroyImage(plain_);
+  plain_ = nullptr;
+}
+
+void ImageSender::Resize(int width, int height) {
+  if (width == width_ && height == height_ && plain_ != nullptr) return;
+  width_ = width;
+  height_ = height;
+  FreePlain();
+  plain_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+  if (plain_ != nullptr) {
+    // Pixels are written in this machine's order; Xlib swaps them for a
+    // server of the other order.
+    plain_->byte_order = kNativeByteOrder;
+    if (!CanvasFormat(*plain_)) {
+      plain_pixels_.assign(static_cast<std::size_t>(plain_->bytes_per_line) * height / 4 + 1, 0);
+      plain_->data = reinterpret_cast<char*>(plain_pixels_.data());
+    } else {
+      plain_pixels_.clear();
+      plain_pixels_.shrink_to_fit();
+    }
+  }
+  DetachShared();
+  if (shared_offered_) AttachShared(width, height);
+  large_.reserve(static_cast<std::size_t>(width / 64 + 1) * static_cast<std::size_t>(height / 64 + 1) + 256);
+}
+
+bool ImageSender::AttachShared(int width, int height) {
+  shared_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment_,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (shared_ == nullptr) return false;
+  segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shared_->bytes_per_line) * height, IPC_CREAT | 0600);
+  if (segment_.shmid < 0) {
+    XDestroyImage(shared_);
+    shared_ = nullptr;
+    shared_offered_ = false;
+    return false;
+  }
+  segment_.shmaddr = shared_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+  segment_.readOnly = False;
+  bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1);
+  if (attached) {
+    const unsigned long errors_before = ErrorLog().errors;
+    attached = XShmAttach(display_, &segment_) == True;
+    // A server on another machine (or one that may not see our memory)
+    // refuses the segment with an error; one round trip, once, finds out.
+    if (attached && !shared_tried_) {
+      XSync(display_, False);
+      attached = ErrorLog().errors == errors_before;
+    }
+  }
+  shared_tried_ = true;
+  // Marked for removal now, so the segment goes when both sides let go of it,
+  // however this process ends.
+  shmctl(segment_.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+    shared_->data = nullptr;
+    XDestroyImage(shared_);
+    shared_ = nullptr;
+    shared_offered_ = false;
+    return false;
+  }
+  shared_busy_ = false;
+  return true;
+}
+
+void ImageSender::DetachShared() {
+  if (shared_ == nullptr) return;
+  // The server keeps the segment until it has read what it was asked to;
+  // our side may let go at once.
+  XShmDetach(display_, &segment_);
+  shmdt(segment_.shmaddr);
+  shared_->data = nullptr;
+  XDestroyImage(shared_);
+  shared_ = nullptr;
+  shared_busy_ = false;
+}
+
+void ImageSender::Convert(const Canvas& canvas, const PixelRect& rect, XImage& image) const {
+  if (CanvasFormat(image)) {
+    for (int y = rect.y; y < rect.Bottom(); ++y) {
+      std::memcpy(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line + rect.x * 4,
+                  canvas.Row(y) + rect.x, static_cast<std::size_t>(rect.width) * 4);
+    }
+    return;
+  }
+  for (int y = rect.y; y < rect.Bottom(); ++y) {
+    const std::uint32_t* row = canvas.Row(y);
+    for (int x = rect.x; x < rect.Right(); ++x) {
+      const std::uint32_t pixel = row[x];
+      XPutPixel(&image, x, y,
+                Channel((pixel >> 16) & 0xFF, visual_->red_mask) | Channel((pixel >> 8) & 0xFF, visual_->green_mask) |
+                    Channel(pixel & 0xFF, visual_->blue_mask) | opaque_bits_);
+    }
+  }
+}
+
+void ImageSender::SendPlain(const Canvas& canvas, const PixelRect& rect) {
+  if (plain_ == nullptr) return;
+  if (CanvasFormat(*plain_)) {
+    plain_->data = reinterpret_cast<char*>(const_cast<std::uint32_t*>(canvas.Row(0)));
+  } else {
+    Convert(canvas, rect, *plain_);
+  }
+  XPutImage(display_, window_, gc_, plain_, rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.width),
+            static_cast<unsigned>(rect.height));
+}
+
+void ImageSender::SendShared(const Canvas& canvas, const PixelRect& rect, bool last) {
+  Convert(canvas, rect, *shared_);
+  XShmPutImage(display_, window_, gc_, shared_, rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.width),
+               static_cast<unsigned>(rect.height), last ? True : False);
+}
+
+void ImageSender::Send(const std::vector<PixelRect>& rects, const Canvas& canvas) {
+  if (canvas.Width() != width_ || canvas.Height() != height_) Resize(canvas.Width(), canvas.Height());
+  const bool shared_free = shared_ != nullptr && !shared_busy_;
+  large_.clear();
+  for (const PixelRect& rect : rects) {
+    if (rect.Empty()) continue;
+    if (shared_free && rect.Area() >= kSharedArea && large_.size() < large_.capacity()) {
+      large_.push_back(&rect);
+    } else {
+      SendPlain(canvas, rect);
+    }
+  }
+  for (std::size_t i = 0; i < large_.size(); ++i) SendShared(canvas, *large_[i], i + 1 == large_.size());
+  if (!large_.empty()) shared_busy_ = true;
+}
+
+bool ImageSender::TakeEvent(const XEvent& event) {
+  if (completion_event_ == 0 || event.type != completion_event_) return false;
+  // A completion of a segment since replaced (the window was resized) says
+  // nothing about the one in use now.
+  if (shared_ != nullptr && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == segment_.shmseg) {
+    shared_busy_ = false;
+  }
+  return true;
+}

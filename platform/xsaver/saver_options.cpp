@@ -1,0 +1,91 @@
+#include "platform/xsaver/saver_options.h"
+
+#include <cstdint>
+
+namespace {
+
+// "--name" and "-name" alike; the name without its dashes.
+std::string_view WithoutDashes(std::string_view argument) {
+  if (argument.substr(0, 2) == "--") return argument.substr(2);
+  if (argument.substr(0, 1) == "-") return argument.substr(1);
+  return {};
+}
+
+SaverOptions Bad(std::string error) {
+  SaverOptions options;
+  options.outcome = SaverOptions::Outcome::Bad;
+  options.error = std::move(error);
+  return options;
+}
+
+}  // namespace
+
+std::optional<unsigned long> ParseWindowId(std::string_view text) {
+  unsigned base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * base + digit;
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  if (value == 0) return std::nullopt;
+  return static_cast<unsigned long>(value);
+}
+
+SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
+  SaverOptions options;
+  bool root = false;
+  std::optional<unsigned long> window_id;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const std::string_view name = WithoutDashes(argument);
+    if (name == "root") {
+      root = true;
+    } else if (name == "help" || name == "h") {
+      options.outcome = SaverOptions::Outcome::Help;
+      return options;
+    } else if (name == "window-id" || name.substr(0, 10) == "window-id=") {
+      std::string_view value;
+      if (name == "window-id") {
+        if (i + 1 >= argc) return Bad(std::string(argument) + " needs a window id");
+        value = argv[++i];
+      } else {
+        value = name.substr(10);
+      }
+      window_id = ParseWindowId(value);
+      if (!window_id) return Bad("not a window id: '" + std::string(value) + "'");
+    } else {
+      return Bad("unknown option '" + std::string(argument) + "'");
+    }
+  }
+  if (window_id) {
+    options.target = SaverOptions::Target::WindowId;
+    options.window_id = *window_id;
+  } else if (root) {
+    options.target = SaverOptions::Target::Root;
+  }
+  return options;
+}
+
+std::string SaverUsage(const char* program) {
+  const std::string name = program;
+  return "usage: " + name + " [--root | --window-id ID]\n"
+         "  --window-id ID  draw into the window ID (decimal or 0x hex), as a saver's preview\n"
+         "  --root          draw into the window named by XSCREENSAVER_WINDOW, else the root window\n"
+         "  (none)          open a window of its own, to try the saver out\n"
+         "The saver ends on SIGTERM, SIGINT or SIGHUP; input is the host's, not the saver's.\n";
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The command line of an X screen saver, as xscreensaver and the savers of
+// MATE and Xfce give it: `--window-id ID` draws into that window; `--root`
+// into the window named by XSCREENSAVER_WINDOW, else the root window; no
+// option opens a window of the saver's own. Every option has a one- and a
+// two-dash form (xscreensaver 6.05 moved from `-root` to `--root`), and
+// `--window-id` takes its value after a space or an `=`. A window id given
+// beside `--root` wins.
+struct SaverOptions {
+  enum class Target { OwnWindow, Root, WindowId };
+  enum class Outcome { Run, Help, Bad };
+
+  Outcome outcome = Outcome::Run;
+  Target target = Target::OwnWindow;
+  unsigned long window_id = 0;  // with Target::WindowId
+  std::string error;            // with Outcome::Bad: what was wrong, for the usage message
+};
+
+SaverOptions ParseSaverOptions(int argc, const char* const* argv);
+
+// A window id in decimal or as 0x hex (either case), as hosts write them in
+// options and in XSCREENSAVER_WINDOW; none for anything else, for 0 (no
+// window) and for values past 32 bits.
+std::optional<unsigned long> ParseWindowId(std::string_view text);
+
+// The usage text, ending in a newline.
+std::string SaverUsage(const char* program);

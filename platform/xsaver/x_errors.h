@@ -1,0 +1,22 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+// Xlib reports protocol errors and a lost connection through process-wide
+// callbacks that take no user data, so what they learn is kept here, in the
+// one place the saver's X code shares.
+struct XErrorLog {
+  // The window the saver draws into; an error about it means it is gone.
+  XID watched_window = 0;
+  bool watched_window_gone = false;
+  // Every protocol error counts, so that a step can tell whether its
+  // requests failed (after the one XSync it does).
+  unsigned long errors = 0;
+};
+
+XErrorLog& ErrorLog();
+
+// A lost connection prints "<program>: lost the connection to the display
+// <name>" and ends the process with status 1 at once (Xlib allows nothing
+// else); protocol errors are counted in ErrorLog() and otherwise ignored.
+void InstallXErrorHandlers(const char* program);
