@@ -166,8 +166,8 @@ for pair in "$velorin $velorin_scr" "$plenwick $plenwick_scr"; do
 done
 
 # --- Under wine --------------------------------------------------------------
-# shellcheck source-path=SCRIPTDIR source=../window/xsession.sh
-source "$here/../window/xsession.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/xsession.sh
+source "$here/../harness/xsession.sh"
 start_xsession 1024x768 || { not_ok "a private X session started"; finish; }
 screen_width=1024
 screen_height=768
