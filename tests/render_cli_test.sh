@@ -3,13 +3,11 @@
 # usage on stderr and no file; good ones give the frames asked for, silently.
 set -u
 render=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=harness/tap.sh
+source "$here/harness/tap.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # description, condition...
-  local what=$1; shift
-  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
-}
 no_files() { [ -z "$(find "$work" -mindepth 1 -not -name readonly -print -quit)" ]; }
 
 mkdir -p "$work/readonly" && chmod 555 "$work/readonly"
@@ -72,8 +70,7 @@ if mount -t tmpfs -o size=48k tmpfs "$full" 2>/dev/null; then
   check "full disk: every frame written is a whole PNG" [ "$whole" = yes ]
   umount "$full"
 else
-  echo "ok - full disk # skip: cannot mount a small file system here"
+  skip "full disk" "cannot mount a small file system here"
 fi
 
-echo "$failures failed"
-[ "$failures" = 0 ]
+finish

@@ -22,96 +22,13 @@ fi
 velorin=$1
 plenwick=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=xsession.sh
-source "$here/xsession.sh"
-# shellcheck source-path=SCRIPTDIR source=checks.sh
-source "$here/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
 
 require_commands Xvfb openbox xdotool wmctrl xprop xwininfo xrandr xdpyinfo import convert compare env
 # SIGINT runs need env's --default-signal (GNU coreutils 8.31 and later).
 env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-signal" >&2; exit 2; }
 make_artifacts window-faults
-
-# Microseconds on the wall clock, without a fork.
-now_us() { local t=${EPOCHREALTIME//[.,]/}; echo "$t"; }
-
-# wait_gone PID SECONDS: 0 when the process ended within the time, measured
-# on the wall clock (a busy machine stretches sleeps, not the deadline). It
-# replaces the wait_gone of checks.sh, so ended_status and end_run wait this
-# way here too.
-wait_gone() {
-  local pid=$1 deadline=$((${EPOCHREALTIME//[.,]/} + $2 * 1000000))
-  while kill -0 "$pid" 2>/dev/null; do
-    [ "${EPOCHREALTIME//[.,]/}" -gt "$deadline" ] && { kill -0 "$pid" 2>/dev/null || return 0; return 1; }
-    sleep 0.02
-  done
-  return 0
-}
-
-# Every program run this script starts (launch keeps them in started), so
-# none outlives it.
-# shellcheck disable=SC2317  # called from the EXIT trap
-cleanup() {
-  local p
-  for p in $started; do end_run "$p"; done
-  stop_bare_xvfb
-  stop_xsession
-}
-trap cleanup EXIT
-
-# find_window CLASS SECONDS: sets wid to the visible window of CLASS that
-# belongs to run $pid (by _NET_WM_PID), waiting up to the time for it.
-find_window() {
-  local i
-  wid=
-  for ((i = 0; i < $2 * 10; i++)); do
-    wid=$(xdotool search --all --onlyvisible --pid "$pid" --classname "$1" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# map_state WINDOW: IsViewable, IsUnMapped or IsUnviewable.
-map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'; }
-
-# crop_of WINDOW: the client area clipped to the screen, as WxH+X+Y for
-# convert; empty when none of it is on the screen.
-crop_of() {
-  local x y w h sw sh
-  read -r x y w h < <(geometry "$1")
-  read -r sw sh < <(screen_size)
-  [ -n "$h" ] || return 0
-  awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v sw="$sw" -v sh="$sh" 'BEGIN {
-    x0 = x < 0 ? 0 : x; y0 = y < 0 ? 0 : y
-    x1 = x + w > sw ? sw : x + w; y1 = y + h > sh ? sh : y + h
-    if (x1 > x0 && y1 > y0) printf "%dx%d+%d+%d\n", x1 - x0, y1 - y0, x0, y0 }'
-}
-
-# snap NAME: a screenshot of the whole screen into NAME.png; sets shot.
-snap() {
-  shot=$artifacts/$1.png
-  timeout 10 import -window root "$shot" 2>/dev/null || rm -f "$shot"
-}
-# changed A B CROP: how many pixels differ between two screenshots in CROP.
-# compare may print a large count as 1.2e+06; it is given as a whole number.
-changed() {
-  compare -metric AE \( "$1" -crop "$3" +repage \) \( "$2" -crop "$3" +repage \) null: 2>&1 |
-    awk '$1 ~ /^[0-9.e+]+$/ { printf "%d\n", $1 + 0; next } { print }'
-}
-# quarters IMAGE CROP: pixels not black in each quarter of CROP, "a b c d".
-quarters() {
-  local w h x y qw qh qx qy out="" q
-  [[ $2 =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { echo 0 0 0 0; return; }
-  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
-  qw=$((w / 2)) qh=$((h / 2))
-  for q in "$x $y" "$((x + qw)) $y" "$x $((y + qh))" "$((x + qw)) $((y + qh))"; do
-    read -r qx qy <<<"$q"
-    out="$out $(lit "$1" "${qw}x${qh}+${qx}+${qy}" | awk '{ print $1 }')"
-  done
-  echo "${out# }"
-}
 
 # drawing NAME WINDOW KIND: screenshots judged on the window's client area.
 # KIND "dots" wants grey dots on black (velorin), "discs" coloured discs on
@@ -183,8 +100,8 @@ lost_display() {
   for ((i = 0; i < 20; i++)); do
     sleep 0.3
     kill -0 "$pid" 2>/dev/null || break
-    DISPLAY=$disp timeout 5 import -window root "$artifacts/$name-lost.png" 2>/dev/null || continue
-    read -r lit1 _t < <(lit "$artifacts/$name-lost.png" 1024x768+0+0)
+    snap "$name-lost" "$disp"
+    read -r lit1 _t < <(lit "$shot" 1024x768+0+0)
     [ "$lit1" -gt 0 ] && break
   done
   [ "$lit1" -gt 0 ]
@@ -217,6 +134,15 @@ lost_display() {
 lost_display velorin "$velorin"
 lost_display plenwick "$plenwick"
 
+# _size_is WINDOW "W H": 0 when the client area has that size; size_seen := the one it has.
+# shellcheck disable=SC2317  # called through wait_until
+_size_is() {
+  local gw gh
+  read -r _ _ gw gh < <(geometry "$1")
+  size_seen="$gw $gh"
+  [ "$size_seen" = "$2" ]
+}
+
 # ---------------------------------------------------------------------------
 # Case 4: velorin resized to 1x1, larger than the screen, and 900x600. Under a
 # window manager its size is fixed, so this runs on an Xvfb with none, where a
@@ -238,12 +164,8 @@ resize_case() {
       w=${size%x*}
       h=${size#*x}
       timeout 5 xdotool windowsize "$vw" "$w" "$h" >/dev/null 2>&1
-      for ((i = 0; i < 30; i++)); do
-        read -r _ _ gw gh < <(geometry "$vw")
-        [ "$gw $gh" = "$w $h" ] && break
-        sleep 0.1
-      done
-      reached="$gw $gh"
+      wait_until 3 _size_is "$vw" "$w $h"
+      reached=$size_seen
       sleep 0.5
       read -r _ _ gw gh < <(geometry "$vw")
       [ "$reached" = "$w $h" ] && [ "$gw $gh" = "$w $h" ]
@@ -263,7 +185,6 @@ resize_case
 # The session all other cases share. It starts at 1920x1080 so that the last
 # case can shrink the screen.
 start_xsession 1920x1080 || { not_ok "private X session starts"; finish; }
-trap cleanup EXIT  # start_xsession set a trap of its own; cleanup also stops the session
 echo "# display $DISPLAY"
 read -r screen_w screen_h < <(screen_size)
 
@@ -273,16 +194,16 @@ read -r screen_w screen_h < <(screen_size)
 start_run() {
   local name=$1 prog=$2 log=$3
   shift 3
-  launch "$log" env -u SDL_VIDEODRIVER "$@" "$prog"
-  if ! find_window "$name" 10; then
-    sed "s/^/# $log stderr: /" "$artifacts/$log.err"
-    return 1
-  fi
+  launch_window "$log" "$name" 10 env -u SDL_VIDEODRIVER "$@" "$prog" || return 1
   wait_maximized "$wid" 3
   return 0
 }
 
 # ---------------------------------------------------------------------------
+# _none_of_class CLASS: 0 when no window of CLASS is left; left := those there are.
+# shellcheck disable=SC2317  # called through wait_until
+_none_of_class() { left=$(windows_of_class "$1"); [ -z "$left" ]; }
+
 # Case 2: SIGTERM and SIGINT end the program at once, with status 0, and take
 # its window along.
 signal_case() {
@@ -297,25 +218,15 @@ signal_case() {
     return
   fi
   sleep 0.5
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status="it had ended before the signal"
-  else
-    t0=$(now_us)
-    kill -"$sig" "$pid"
-    ended_status "$pid" 1
-    ms=$((($(now_us) - t0) / 1000))
-    [[ $status =~ ^[0-9]+$ ]] && echo "# $name: ended $ms ms after SIG$sig, status $status"
-  fi
+  t0=$(now_us)
+  signalled_status "$pid" "$sig" 1
+  ms=$((($(now_us) - t0) / 1000))
+  [[ $status =~ ^[0-9]+$ ]] && echo "# $name: ended $ms ms after SIG$sig, status $status"
   [ "$status" = 0 ]
   verdict "$name: SIG$sig ends it within 1 s with status 0" "$status"
   # The X server drops a client's windows as soon as it sees the connection
   # close; give it up to 1 s.
-  for ((i = 0; i < 10; i++)); do
-    left=$(xdotool search --classname "$name" 2>/dev/null | tr '\n' ' ')
-    [ -z "$left" ] && break
-    sleep 0.1
-  done
-  [ -z "$left" ]
+  wait_until 1 _none_of_class "$name"
   verdict "$name: after SIG$sig no window of class $name is left" "windows $left"
   end_run "$pid"
 }
@@ -326,26 +237,19 @@ signal_case plenwick "$plenwick" INT
 
 # ---------------------------------------------------------------------------
 # Case 3: minimize and restore.
+# _hidden WINDOW: 0 when it is there but not viewable; map := its map state.
+# shellcheck disable=SC2317  # called through wait_until
+_hidden() { map=$(map_state "$1"); [ -n "$map" ] && [ "$map" != IsViewable ]; }
 minimize_case() {
-  local name=$1 w=$2 p=$3 kind=$4 i state
+  local name=$1 w=$2 p=$3 kind=$4
   timeout 5 xdotool windowminimize "$w" >/dev/null 2>&1
-  for ((i = 0; i < 30; i++)); do
-    state=$(map_state "$w")
-    [ -n "$state" ] && [ "$state" != IsViewable ] && break
-    sleep 0.1
-  done
-  [ -n "$state" ] && [ "$state" != IsViewable ]
-  verdict "$name: the window is minimized (not viewable)" "map state ${state:-none}"
+  wait_until 3 _hidden "$w"
+  verdict "$name: the window is minimized (not viewable)" "map state ${map:-none}"
   sleep 0.5
   alive "$name: keeps running while minimized" "$p"
   timeout 5 wmctrl -i -a "$w"
-  for ((i = 0; i < 30; i++)); do
-    state=$(map_state "$w")
-    [ "$state" = IsViewable ] && break
-    sleep 0.1
-  done
-  [ "$state" = IsViewable ]
-  verdict "$name: the window is restored (viewable again)" "map state ${state:-none}"
+  wait_map_state "$w" IsViewable 3
+  verdict "$name: the window is restored (viewable again)" "map state ${map:-none}"
   sleep 0.3
   alive "$name: keeps running after the restore" "$p"
   if [ "$kind" = discs ]; then
@@ -358,16 +262,11 @@ minimize_case() {
 # fixed_minimize_case NAME WINDOW PID: a window that may not be minimized
 # comes back at once after a minimize request, and keeps drawing.
 fixed_minimize_case() {
-  local name=$1 w=$2 p=$3 i state
+  local name=$1 w=$2 p=$3
   timeout 5 xdotool windowminimize "$w" >/dev/null 2>&1
   sleep 0.5
-  for ((i = 0; i < 20; i++)); do
-    state=$(map_state "$w")
-    [ "$state" = IsViewable ] && break
-    sleep 0.1
-  done
-  [ "$state" = IsViewable ]
-  verdict "$name: after a minimize request the window is viewable again within 2.5 s" "map state ${state:-none}"
+  wait_map_state "$w" IsViewable 2
+  verdict "$name: after a minimize request the window is viewable again within 2.5 s" "map state ${map:-none}"
   alive "$name: keeps running after the minimize request" "$p"
   drawing "$name-minimize-refused" "$w" dots
 }
@@ -431,12 +330,7 @@ if [ -n "$ppid" ]; then
   # A key still ends it with status 0.
   focus_window "$pwid"
   verdict "plenwick: after the restart its window gets the input focus" "${focus:-none}, window $pwid"
-  if ! kill -0 "$ppid" 2>/dev/null; then
-    status="it had ended before the key"
-  else
-    timeout 5 xdotool key a >/dev/null 2>&1
-    ended_status "$ppid" 1
-  fi
+  keyed_status "$ppid" a 1
   [ "$status" = 0 ]
   verdict "plenwick: after the restart a key ends it with status 0 within 1 s" "$status"
   end_run "$ppid"
@@ -488,12 +382,7 @@ done
 for run in "velorin $vpid" "plenwick $ppid"; do
   read -r name p <<<"$run"
   [ -n "$p" ] || continue
-  if kill -0 "$p" 2>/dev/null; then
-    kill -TERM "$p"
-    ended_status "$p" 1
-  else
-    status="it had ended before SIGTERM"
-  fi
+  signalled_status "$p" TERM 1
   [ "$status" = 0 ]
   verdict "$name: after the screen changes SIGTERM ends it with status 0 within 1 s" "$status"
   end_run "$p"
@@ -501,6 +390,6 @@ done
 
 for err in "$artifacts"/*.err; do
   case $err in *-lost.err) continue ;; esac
-  [ -s "$err" ] && sed "s/^/# $(basename "$err" .err) stderr: /" "$err"
+  show_stderr "$(basename "$err" .err)"
 done
 finish

@@ -17,10 +17,8 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 plenwick=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=xsession.sh
-source "$here/xsession.sh"
-# shellcheck source-path=SCRIPTDIR source=checks.sh
-source "$here/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
 
 require_commands xdotool wmctrl xprop xwininfo import convert compare
 make_artifacts plenwick-window
@@ -34,70 +32,23 @@ stop_run() {
   pid=
   wid=
 }
-# shellcheck disable=SC2317  # called from the EXIT trap
-cleanup() {
-  stop_run
-  stop_xsession
-}
 
 # start_run NAME: start the program, wait up to 10 s for its visible window and
 # up to 3 s more for it to cover the screen. Sets pid and wid; returns 1 (and
 # says why) when no window appears.
 start_run() {
-  # Only a window that was not there before belongs to this run.
-  local before w i
-  before=" $(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ') "
-  launch "$1" env -u SDL_VIDEODRIVER "$plenwick"
-  wid=
-  for ((i = 0; i < 100; i++)); do
-    sleep 0.1
-    for w in $(xdotool search --onlyvisible --classname plenwick 2>/dev/null); do
-      [[ $before == *" $w "* ]] || { wid=$w; break; }
-    done
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-  done
-  if [ "$before" != "  " ]; then
-    echo "# windows of an earlier run are still there:$before"
-  fi
-  if [ -z "$wid" ]; then
-    sed 's/^/# plenwick: /' "$artifacts/$1.err"
-    stop_run
-    return 1
-  fi
+  local before
+  before=$(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ')
+  [ -n "$before" ] && echo "# windows of an earlier run are still there: $before"
+  launch_window "$1" plenwick 10 env -u SDL_VIDEODRIVER "$plenwick" || { stop_run; return 1; }
   wait_geometry "$wid" "0 0 $screen_w $screen_h" 3
   read -r win_x win_y win_w win_h <<<"$geo"
   return 0
 }
 
-# pixels IMAGE: "<pixels not black> <of those, not grey> <pure black pixels>
-# <colours other than black>" over the whole screen.
-pixels() {
-  convert "$1" -depth 8 -format %c histogram:info:- | awk '
-    { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#/) hex = substr($i, 2, 6) }
-    hex == "000000" { black += n; next }
-    { lit += n; colours++
-      if (substr(hex, 1, 2) != substr(hex, 3, 2) || substr(hex, 3, 2) != substr(hex, 5, 2)) tint += n }
-    END { print lit + 0, tint + 0, black + 0, colours + 0 }'
-}
-# colours IMAGE: the colours other than black, one per line, sorted.
-colours() {
-  convert "$1" -depth 8 -format %c histogram:info:- |
-    grep -o '#[0-9A-Fa-f]\{6\}' | grep -vi '^#000000$' | sort -u
-}
-
 # ---------------------------------------------------------------------------
 # Case 1: with no display reachable the program says so on one line and exits 1.
-# DISPLAY names a number no server answers on; an empty runtime folder keeps a
-# Wayland compositor of the surrounding desktop out of reach.
-absent=$(absent_display)
-runtime=$(mktemp -d "${TMPDIR:-/tmp}/plenwick-noruntime.XXXXXX")
-launch no-display env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$plenwick"
-ended_status "$pid" 5
-stop_run
-rmdir "$runtime"
-lines=$(awk 'END { print NR }' "$artifacts/no-display.err")
-first=$(head -n 1 "$artifacts/no-display.err")
+run_without_display no-display "$plenwick"
 [ "$status" = 1 ]
 verdict "without a display (DISPLAY=$absent) it exits with status 1" "$status"
 [ "$lines" = 1 ]
@@ -109,7 +60,6 @@ echo "# stderr: $first"
 # ---------------------------------------------------------------------------
 # Case 2: the window under a real window manager.
 start_xsession 1280x800 || { not_ok "private X session starts"; finish; }
-trap cleanup EXIT
 echo "# display $DISPLAY"
 read -r screen_w screen_h < <(screen_size)
 screen_px=$((screen_w * screen_h))
@@ -152,8 +102,8 @@ shot2=$artifacts/plenwick-run1-b.png
 screenshot "$shot1"
 sleep 0.3
 screenshot "$shot2"
-read -r lit1 tint1 black1 ncol1 < <(pixels "$shot1")
-read -r lit2 tint2 _ ncol2 < <(pixels "$shot2")
+read -r lit1 tint1 black1 ncol1 < <(pixel_census "$shot1")
+read -r lit2 tint2 _ ncol2 < <(pixel_census "$shot2")
 echo "# run 1: $lit1 then $lit2 pixels not black, in $ncol1 and $ncol2 colours"
 # 50 discs of at most 6x6 px: at most 1800 lit pixels, and a handful of discs
 # may be out of sight, but a few dozen pixels are always there.
@@ -167,7 +117,7 @@ verdict "all other pixels are pure black" "$black1 of $screen_px black"
 verdict "5 to 50 disc colours (one per disc, no blending)" "$ncol1 colours"
 [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
 verdict "the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
-moved=$(compare -metric AE "$shot1" "$shot2" null: 2>&1)
+moved=$(changed "$shot1" "$shot2")
 [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
 verdict "the discs move between screenshots 0.3 s apart" "$moved pixels differ"
 shared=$(comm -12 <(colours "$shot1") <(colours "$shot2") | wc -l)
@@ -189,8 +139,8 @@ if start_run run2; then
   shot3=$artifacts/plenwick-run2-a.png
   screenshot "$shot3"
   stop_run
-  read -r lit3 _ _ ncol3 < <(pixels "$shot3")
-  differ=$(compare -metric AE "$shot1" "$shot3" null: 2>&1)
+  read -r lit3 _ _ ncol3 < <(pixel_census "$shot3")
+  differ=$(changed "$shot1" "$shot3")
   common=$(comm -12 <(colours "$shot1") <(colours "$shot3") | wc -l)
   echo "# run 2: $lit3 pixels not black in $ncol3 colours; $differ pixels differ from run 1"
   [[ $differ =~ ^[0-9]+$ && $differ -ge 10 ]]
@@ -210,12 +160,7 @@ for key in a Escape shift+F1 Shift_L Control_L F12; do
   sleep 0.3
   focus_window "$wid"
   verdict "key $key: the window has the input focus" "${focus:-none}, window $wid"
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status="it had ended before the key"
-  else
-    timeout 5 xdotool key "$key" >/dev/null 2>&1
-    ended_status "$pid" 1
-  fi
+  keyed_status "$pid" "$key" 1
   [ "$status" = 0 ]
   verdict "key $key ends it with status 0 within 1 s" "$status"
   stop_run
@@ -235,16 +180,11 @@ if start_run held-shift; then
   screenshot "$shot4"
   sleep 0.3
   screenshot "$shot5"
-  read -r lit4 _ _ _ < <(pixels "$shot4")
-  moved=$(compare -metric AE "$shot4" "$shot5" null: 2>&1)
+  read -r lit4 _ _ _ < <(pixel_census "$shot4")
+  moved=$(changed "$shot4" "$shot5")
   [[ $lit4 -ge 20 && $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
   verdict "held Shift_L: it draws moving discs" "$lit4 pixels not black, $moved changed"
-  if kill -0 "$pid" 2>/dev/null; then
-    timeout 5 xdotool key a >/dev/null 2>&1
-    ended_status "$pid" 1
-  else
-    status="it had ended before the key"
-  fi
+  keyed_status "$pid" a 1
   [ "$status" = 0 ]
   verdict "held Shift_L: a press of a then ends it with status 0 within 1 s" "$status"
   stop_run
@@ -265,6 +205,6 @@ else
 fi
 
 for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/held-shift.err "$artifacts"/close.err; do
-  [ -s "$err" ] && sed "s/^/# $(basename "$err" .err) stderr: /" "$err"
+  show_stderr "$(basename "$err" .err)"
 done
 finish

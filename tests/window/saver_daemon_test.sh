@@ -22,25 +22,16 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
   exit 2
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=xsession.sh
-source "$here/xsession.sh"
-# shellcheck source-path=SCRIPTDIR source=checks.sh
-source "$here/checks.sh"
-# shellcheck source-path=SCRIPTDIR source=saver_checks.sh
-source "$here/saver_checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
+source "$here/saver_fixtures.sh"
 
 require_commands Xvfb xscreensaver xscreensaver-command xsetroot xhost import convert compare setpriv
 make_artifacts saver-daemon
 
 savers=$(mktemp -d "${TMPDIR:-/tmp}/saver-bin.XXXXXX") || exit 2
-# shellcheck disable=SC2317  # called from the EXIT trap
-cleanup() {
-  local p
-  for p in $started; do end_run "$p"; done
-  stop_bare_xvfb
-  rm -rf "$savers"
-}
-trap cleanup EXIT
+at_exit rm -rf "$savers"
 prepare_saver_daemon "$savers" "$1" "$2" || exit 2
 
 # Two screens of 640x480 on one server. The server must not reset when its
@@ -54,13 +45,15 @@ screens=("$display.0" "$display.1")
 # A desktop colour no saver draws: any pixel of it left is uncovered.
 for screen in "${screens[@]}"; do xsetroot -display "$screen" -solid '#505050'; done
 
-# shot_of SCREEN NAME: a screenshot of one screen into NAME.png; sets shot.
-shot_of() {
-  shot=$artifacts/$2.png
-  timeout 10 import -display "$1" -window root "$shot" 2>/dev/null || rm -f "$shot"
-}
 # environment_of PID NAME: the value of NAME in the process's environment.
 environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
+
+# _desktop_shows NAME: 0 when a screenshot of the first screen (NAME.png) is all desktop.
+# shellcheck disable=SC2317  # called through wait_until
+_desktop_shows() {
+  snap "$1" "${screens[0]}"
+  [ "$(unpainted "$shot" 640x480+0+0)" = $((640 * 480)) ]
+}
 
 start_saver_daemon "$savers" "$display"
 verdict "the xscreensaver daemon runs on $display" "$(cat "$artifacts/daemon.err")"
@@ -82,7 +75,7 @@ for program in velorin plenwick; do
   while [ "$(now_us)" -lt $((asked + 3000000)) ]; do
     covered=yes
     for s in 0 1; do
-      shot_of "${screens[$s]}" "$program-daemon-screen$s"
+      snap "$program-daemon-screen$s" "${screens[$s]}"
       if ! { [ "$(unpainted "$shot" 640x480+0+0)" = 0 ] && has_picture "$shot" 640x480+0+0 "$kind" &&
         quarters_lit "$shot" 640x480+0+0; }; then
         covered=
@@ -105,7 +98,7 @@ for program in velorin plenwick; do
 
   sleep 0.5
   for s in 0 1; do
-    shot_of "${screens[$s]}" "$program-daemon-screen$s-later"
+    snap "$program-daemon-screen$s-later" "${screens[$s]}"
     moved=$(changed "$artifacts/$program-daemon-screen$s.png" "$shot")
     [ "$moved" -gt 0 ] 2>/dev/null
     verdict "$program: the picture on screen $s moves" "$moved pixels changed in 0.5 s"
@@ -126,13 +119,7 @@ for program in velorin plenwick; do
   echo "# $program: saver processes gone $took ms after -deactivate"
 
   # The desktop is back.
-  back=
-  for ((i = 0; i < 30; i++)); do
-    shot_of "${screens[0]}" "$program-daemon-after"
-    [ "$(unpainted "$shot" 640x480+0+0)" = $((640 * 480)) ] && { back=yes; break; }
-    sleep 0.1
-  done
-  [ -n "$back" ]
+  wait_until 3 _desktop_shows "$program-daemon-after"
   verdict "$program: the desktop shows again after -deactivate" "$(unpainted "$shot" 640x480+0+0) desktop pixels"
   complaints=$(tail -n +"$((log_start + 1))" "$artifacts/daemon.err")
   [ -z "$complaints" ]

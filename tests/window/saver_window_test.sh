@@ -21,12 +21,10 @@ if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
   exit 2
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=xsession.sh
-source "$here/xsession.sh"
-# shellcheck source-path=SCRIPTDIR source=checks.sh
-source "$here/checks.sh"
-# shellcheck source-path=SCRIPTDIR source=saver_checks.sh
-source "$here/saver_checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
+source "$here/saver_fixtures.sh"
 
 require_commands Xvfb xprop xwininfo xsetroot xrandr import convert compare env
 env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-signal" >&2; exit 2; }
@@ -34,14 +32,7 @@ make_artifacts saver-window
 declare -A saver=([velorin]=$1 [plenwick]=$2)
 stand_in=$3
 
-# shellcheck disable=SC2317  # called from the EXIT trap
-cleanup() {
-  local p
-  for p in $started; do end_run "$p"; done
-  stop_host
-  stop_bare_xvfb
-}
-trap cleanup EXIT
+at_exit stop_host
 
 start_bare_xvfb 640x480 || exit 1
 export DISPLAY=$BARE_XVFB_DISPLAY
@@ -173,15 +164,16 @@ ended_status "$pid" 3
 verdict "plenwick: --help prints the usage and ends with 0" "status $status"
 
 # --- A window of its own, to try it out ------------------------------------------
+# _own_window_shown PROGRAM: own := the window whose class is PROGRAM-saver; 0 once it is viewable.
+# shellcheck disable=SC2317  # called through wait_until
+_own_window_shown() {
+  own=$(xwininfo -root -tree 2>/dev/null | awk -v name="(\"$1-saver\" " 'index($0, name) { print $1; exit }')
+  [ -n "$own" ] && [ "$(map_state "$own")" = IsViewable ]
+}
 declare -A caption=([velorin]=' Velorin 1.0' [plenwick]=Cazimel)
 for program in velorin plenwick; do
   launch "$program-own" "${saver[$program]}"
-  own=
-  for ((i = 0; i < 30; i++)); do
-    own=$(xwininfo -root -tree 2>/dev/null | awk -v name="(\"${program}-saver\" " 'index($0, name) { print $1; exit }')
-    [ -n "$own" ] && [ "$(map_state "$own")" = IsViewable ] && break
-    sleep 0.1
-  done
+  wait_until 3 _own_window_shown "$program"
   [ -n "$own" ] && [ "$(prop "$own" WM_NAME)" = "\"${caption[$program]}\"" ]
   verdict "$program: with no option, opens a window of its own named '${caption[$program]}'" "${own:-no window}"
   if [ -n "$own" ]; then

@@ -21,34 +21,15 @@ fi
 velorin=$1
 matcher=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=xsession.sh
-source "$here/xsession.sh"
-# shellcheck source-path=SCRIPTDIR source=checks.sh
-source "$here/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
 
 require_commands xdotool wmctrl xprop xwininfo xev xrdb import convert compare
 make_artifacts velorin-window
 
-velorin_pid=
-xev_pid=
-# shellcheck disable=SC2317  # called from the EXIT trap
-cleanup() {
-  end_run "$velorin_pid"
-  end_run "$xev_pid"
-  stop_xsession
-}
-
 # ---------------------------------------------------------------------------
 # Case 1: with no display reachable the program says so on one line and exits 1.
-# DISPLAY names a number no server answers on; an empty runtime folder keeps a
-# Wayland compositor of the surrounding desktop out of reach.
-absent=$(absent_display)
-runtime=$(mktemp -d "${TMPDIR:-/tmp}/velorin-noruntime.XXXXXX")
-launch no-display env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$velorin"
-ended_status "$pid" 5 || { kill_now "$pid"; status=timeout; }
-rmdir "$runtime"
-lines=$(awk 'END { print NR }' "$artifacts/no-display.err")
-first=$(head -n 1 "$artifacts/no-display.err")
+run_without_display no-display "$velorin"
 [ "$status" = 1 ]
 verdict "without a display (DISPLAY=$absent) it exits with status 1" "$status"
 [ "$lines" = 1 ]
@@ -82,24 +63,21 @@ frame_at_map() {
 
 # window_case WM DPI: velorin under WM with Xft.dpi set to DPI (none: unset, 96).
 window_case() {
-  local wm=$1 dpi=$2 tag="$1${2:+, Xft.dpi $2}" wid
+  local wm=$1 dpi=$2 tag="$1${2:+, Xft.dpi $2}" velorin_pid xev_pid
   start_xsession 1280x800 "$wm" || { not_ok "$tag: private X session starts"; return; }
   echo "# $tag: display $DISPLAY"
   [ -n "$dpi" ] && echo "Xft.dpi: $dpi" | xrdb -merge
   read -r screen_w screen_h < <(screen_size)
-  xev -root -event substructure >"$artifacts/xev-$wm$dpi.log" 2>&1 &
-  xev_pid=$!
+  launch "xev-$wm$dpi" xev -root -event substructure
+  xev_pid=$pid
   sleep 0.3
 
-  launch "velorin-$wm$dpi" env -u SDL_VIDEODRIVER "$velorin"
-  velorin_pid=$pid
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --classname velorin 2>/dev/null | head -n 1)
-  if [ -z "$wid" ]; then
+  if ! launch_window "velorin-$wm$dpi" velorin 10 env -u SDL_VIDEODRIVER "$velorin"; then
     not_ok "$tag: a visible window of class velorin appears within 10 s"
-    sed 's/^/# velorin: /' "$artifacts/velorin-$wm$dpi.err"
-    end_run "$velorin_pid"; end_run "$xev_pid"; stop_xsession
+    end_runs "$pid" "$xev_pid"; stop_xsession
     return
   fi
+  velorin_pid=$pid
   ok "$tag: a visible window of class velorin appears"
 
   # Its outer rectangle, frame and title bar included, covers the work area:
@@ -122,7 +100,7 @@ window_case() {
   [ -n "$dpi" ] && twips=$(awk -v d="$dpi" 'BEGIN { print 1440 / d }')
   read -r ow oh < <(awk -v t="$twips" 'function r(v) { return int(v + 0.5) } BEGIN { print r(6315 / t), r(3960 / t) }')
   if [ "$wm" = openbox ]; then
-    normal=$(frame_at_map "$artifacts/xev-$wm$dpi.log" "$wid")
+    normal=$(frame_at_map "$artifacts/xev-$wm$dpi.out" "$wid")
     [ "$normal" = "$(((screen_w - ow) / 2)) $(((screen_h - oh) / 2)) $ow $oh" ]
     verdict "$tag: first shown at the normal outer size ${ow}x${oh} (6315 x 3960 twips at $twips a pixel), centred" \
       "frame mapped at ${normal:-nothing seen}"
@@ -172,13 +150,7 @@ window_case() {
   verdict "$tag: a resize request (xdotool windowsize 400 300) leaves it over the work area" "$outer"
   timeout 5 xdotool windowminimize "$wid" >/dev/null 2>&1
   sleep 1
-  local i map
-  for ((i = 0; i < 20; i++)); do
-    map=$(xwininfo -id "$wid" 2>/dev/null | awk '/Map State:/ { print $3 }')
-    [ "$map" = IsViewable ] && break
-    sleep 0.1
-  done
-  [ "$map" = IsViewable ]
+  wait_map_state "$wid" IsViewable 2
   verdict "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "map state ${map:-none}"
   wait_outer "$wid" "$want" 2
   verdict "$tag: after the minimize request it still covers the work area" "$outer"
@@ -207,7 +179,7 @@ window_case() {
   verdict "$tag: second screenshot: 20 to 2000 dots on black" "$lit2 pixels not black"
   [[ $tint1 = 0 && $tint2 = 0 ]]
   verdict "$tag: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
-  moved=$(compare -metric AE \( "$shot1" -crop "$crop" +repage \) \( "$shot2" -crop "$crop" +repage \) null: 2>&1)
+  moved=$(changed "$shot1" "$shot2" "$crop")
   echo "# $tag: client area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
   [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
   verdict "$tag: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
@@ -246,15 +218,11 @@ window_case() {
   closed_status "$velorin_pid" "$wid" 3
   [ "$status" = 0 ]
   verdict "$tag: the close command ends it with status 0 within 3 s" "$status"
-  if [ -s "$artifacts/velorin-$wm$dpi.err" ]; then
-    sed "s/^/# $tag velorin stderr: /" "$artifacts/velorin-$wm$dpi.err"
-  fi
-  end_run "$velorin_pid"
-  end_run "$xev_pid"
+  show_stderr "velorin-$wm$dpi"
+  end_runs "$velorin_pid" "$xev_pid"
   stop_xsession
 }
 
-trap cleanup EXIT
 window_case openbox ""
 window_case metacity ""
 window_case openbox 192

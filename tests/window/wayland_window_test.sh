@@ -20,25 +20,13 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
   exit 2
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source-path=SCRIPTDIR source=wayland_session.sh
-source "$here/wayland_session.sh"
-# shellcheck source-path=SCRIPTDIR source=checks.sh
-source "$here/checks.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
 
 require_commands sway swaymsg grim wtype jq weston setpriv convert compare
 make_artifacts wayland-window
 
-# One run of a program at a time: its PID and its node in sway's tree.
-pid=
-node=
-# shellcheck disable=SC2317  # called from the EXIT trap
-cleanup() {
-  end_run "$pid"
-  stop_wayland_session
-}
-
 start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
-trap cleanup EXIT
 read -r screen_w screen_h < <(sway_msg -t get_outputs | jq -r '.[0].current_mode | "\(.width) \(.height)"')
 echo "# sway on $WAYLAND_SESSION_DISPLAY, output ${screen_w}x${screen_h}, as $("${as_user[@]}" id -un)"
 if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
@@ -46,63 +34,10 @@ if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
   finish
 fi
 
-# run_program LOG PROGRAM [NAME=VALUE...]: start PROGRAM as the session's user
-# with only WAYLAND_DISPLAY (and the variables given) in its environment.
-run_program() {
-  local log=$1 program=$2
-  shift 2
-  launch "$log" "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" "$@" "$program"
-}
-
-# window_node PID: sway's tree node of the window of process PID, as one line
-# of JSON; nothing while it has none.
-window_node() {
-  sway_msg -t get_tree 2>/dev/null |
-    jq -c --argjson pid "$1" 'first(.. | objects | select(.pid? == $pid and has("app_id"))) // empty'
-}
-# field JQ: a value of the current node.
-field() { jq -r "$1" <<<"$node"; }
-
-# wait_window SECONDS CONDITION: 0 once the run's window is in the tree and
-# the jq CONDITION holds for its node (node := the last one seen); 1 when
-# that does not happen in time or the run ends.
-wait_window() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    node=$(window_node "$pid")
-    [ -n "$node" ] && [ "$(field "$2")" = true ] && return 0
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# shoot FILE: the whole output into FILE with grim, then a "# screenshot" line.
-shoot() {
-  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim - >"$1"
-  echo "# screenshot $1"
-}
-
-# term_status: SIGTERM the run and set status as ended_status does.
-term_status() {
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status="it had ended before SIGTERM"
-  else
-    kill -TERM "$pid"
-    ended_status "$pid" 3
-  fi
-}
-
-# show_stderr LOG: the run's stderr as comment lines, if it wrote any.
-show_stderr() {
-  [ -s "$artifacts/$1.err" ] && sed "s/^/# $1 stderr: /" "$artifacts/$1.err" | head -n 20
-  return 0
-}
-
 # ---------------------------------------------------------------------------
 # Velorin: a titled window that asks to be maximized, grey dots that move,
 # SIGTERM and the compositor's close request end it with status 0.
-run_program velorin "$velorin"
+launch_wayland velorin "$velorin"
 if wait_window 10 '.visible'; then
   ok "velorin: a window appears"
   name=$(field .name)
@@ -124,14 +59,12 @@ if wait_window 10 '.visible'; then
   crop=$(field '"\(.window_rect.width)x\(.window_rect.height)+\(.rect.x + .window_rect.x)+\(.rect.y + .window_rect.y)"')
   shot1=$artifacts/velorin-a.png
   shot2=$artifacts/velorin-b.png
-  shoot "$shot1"
+  wayland_screenshot "$shot1"
   sleep 0.5
-  shoot "$shot2"
+  wayland_screenshot "$shot2"
   read -r lit1 tint1 < <(lit "$shot1" "$crop")
   read -r lit2 tint2 < <(lit "$shot2" "$crop")
-  convert "$shot1" -crop "$crop" +repage "$artifacts/velorin-a-area.png"
-  convert "$shot2" -crop "$crop" +repage "$artifacts/velorin-b-area.png"
-  moved=$(compare -metric AE "$artifacts/velorin-a-area.png" "$artifacts/velorin-b-area.png" null: 2>&1)
+  moved=$(changed "$shot1" "$shot2" "$crop")
   echo "# drawing area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
   [[ $lit1 -ge 20 && $lit1 -le 2000 && $lit2 -ge 20 && $lit2 -le 2000 ]]
   verdict "velorin: the window is black with 20 to 2000 dot pixels, in both screenshots" "$lit1 and $lit2 pixels not black"
@@ -142,7 +75,7 @@ if wait_window 10 '.visible'; then
 else
   not_ok "velorin: a window appears within 10 s"
 fi
-term_status
+signalled_status "$pid" TERM 3
 [ "$status" = 0 ]
 verdict "velorin: SIGTERM ends it with status 0 within 3 s" "$status"
 show_stderr velorin
@@ -150,7 +83,7 @@ end_run "$pid"
 
 # A second run with libwayland's trace of its requests, which is the only
 # place a maximize request shows: sway tiles windows and leaves it unanswered.
-run_program velorin-close "$velorin" WAYLAND_DEBUG=client
+launch_wayland velorin-close "$velorin" WAYLAND_DEBUG=client
 if wait_window 10 '.visible'; then
   grep -E ' -> xdg_toplevel@[0-9]+\.(set_maximized|set_fullscreen|set_title|set_app_id)\(' \
     "$artifacts/velorin-close.err" >"$artifacts/velorin-requests.txt"
@@ -175,7 +108,7 @@ rm -f "$artifacts/velorin-close.err"
 
 # ---------------------------------------------------------------------------
 # Plenwick: full screen, coloured discs that move, SIGTERM ends it with 0.
-run_program plenwick "$plenwick"
+launch_wayland plenwick "$plenwick"
 if wait_window 10 '.visible'; then
   ok "plenwick: a window appears"
   wait_window 3 "[.fullscreen_mode, .rect.x, .rect.y, .rect.width, .rect.height] == [1, 0, 0, $screen_w, $screen_h]"
@@ -196,13 +129,13 @@ if wait_window 10 '.visible'; then
   sleep 0.5
   shot1=$artifacts/plenwick-a.png
   shot2=$artifacts/plenwick-b.png
-  shoot "$shot1"
+  wayland_screenshot "$shot1"
   sleep 0.3
-  shoot "$shot2"
+  wayland_screenshot "$shot2"
   whole="${screen_w}x${screen_h}+0+0"
   read -r lit1 tint1 < <(lit "$shot1" "$whole")
   read -r lit2 tint2 < <(lit "$shot2" "$whole")
-  moved=$(compare -metric AE "$shot1" "$shot2" null: 2>&1)
+  moved=$(changed "$shot1" "$shot2")
   echo "# screen: $lit1 then $lit2 pixels not black ($tint1 and $tint2 not grey), $moved pixels changed"
   # 50 discs of at most 6x6 px: at most 1800 lit pixels, a few dozen at
   # least; where the drawing area did not reach, sway would show grey.
@@ -215,7 +148,7 @@ if wait_window 10 '.visible'; then
 else
   not_ok "plenwick: a window appears within 10 s"
 fi
-term_status
+signalled_status "$pid" TERM 3
 [ "$status" = 0 ]
 verdict "plenwick: SIGTERM ends it with status 0 within 3 s" "$status"
 show_stderr plenwick
@@ -228,7 +161,7 @@ keys=("a:a" "Escape:-k Escape" "shift+F1:-M shift -k F1 -m shift")
 for entry in "${keys[@]}"; do
   key=${entry%%:*}
   read -r -a typed <<<"${entry#*:}"
-  run_program "key-$key" "$plenwick"
+  launch_wayland "key-$key" "$plenwick"
   if ! wait_window 10 '.focused'; then
     not_ok "plenwick, key $key: a focused window appears within 10 s"
     end_run "$pid"

@@ -25,37 +25,17 @@ linux_render=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 mkdir -p "$3" || exit 2
 work=$(cd "$3" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
 
-for cmd in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool \
-  strings od flock file xdotool wmctrl xprop import convert compare; do
-  command -v "$cmd" >/dev/null || { echo "$0: $cmd is not installed (bash tools/install-deps --test)" >&2; exit 2; }
-done
-
-checks=0
-failures=0
-ok() { checks=$((checks + 1)); echo "ok - $1"; }
-not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
-# check NAME COMMAND...: ok when the command succeeds.
-check() {
-  local name=$1
-  shift
-  if "$@"; then ok "$name"; else not_ok "$name"; fi
-}
-# contains TEXT PATTERN: the text has a line matching the extended regex.
-contains() { grep -Eq -- "$2" <<<"$1"; }
-finish() {
-  echo "1..$checks"
-  if [ "$failures" -eq 0 ]; then
-    echo "# all $checks checks passed"
-    exit 0
-  fi
-  echo "# $failures of $checks checks failed"
-  exit 1
-}
+require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool \
+  strings od flock file xdotool wmctrl xprop xwininfo import convert compare
 
 run_dir=$work/run
 rm -rf "$run_dir"
 mkdir -p "$run_dir" || exit 2
+# The runs' output and the screenshots go here.
+artifacts=$run_dir
 
 # --- The cross build ------------------------------------------------------
 # One build of build/windows at a time, whichever test run or person starts it.
@@ -166,8 +146,6 @@ for pair in "$velorin $velorin_scr" "$plenwick $plenwick_scr"; do
 done
 
 # --- Under wine --------------------------------------------------------------
-# shellcheck source-path=SCRIPTDIR source=../window/xsession.sh
-source "$here/../window/xsession.sh"
 start_xsession 1024x768 || { not_ok "a private X session started"; finish; }
 screen_width=1024
 screen_height=768
@@ -175,14 +153,11 @@ screen_height=768
 export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml=d"
-running_pid=  # the program started last, while it may still run
-cleanup() {
-  [ -n "$running_pid" ] && kill -KILL "$running_pid" 2>/dev/null
-  # Stops only this prefix's wine server and the wine processes it serves.
-  timeout 20 wineserver -k 2>/dev/null
-  stop_xsession
-}
-trap cleanup EXIT
+# Stops only this prefix's wine server and the wine processes it serves; at
+# exit, once the runs have ended.
+# shellcheck disable=SC2317  # called from the EXIT trap
+stop_wineserver() { timeout 20 wineserver -k 2>/dev/null; }
+at_exit stop_wineserver
 
 # The prefix is made once and kept; one that was not finished is made anew.
 if [ ! -f "$WINEPREFIX/.prefix-ready" ]; then
@@ -215,48 +190,21 @@ compare_renders() {
   fi
   local frame differing
   for frame in 000000 000030 000060; do
-    differing=$(compare -metric AE "linux-$program/frame-$frame.png" "windows-$program/frame-$frame.png" null: 2>&1)
+    differing=$(changed "linux-$program/frame-$frame.png" "windows-$program/frame-$frame.png")
     check "$program frame $frame: Windows and Linux renderers differ in ${differing} pixels" test "$differing" = 0
   done
   local kind
   kind=$(file -b "windows-$program/frame-000060.png")
   check "$program frame 000060 is ${kind%%, non-interlaced}" contains "$kind" "^PNG image data, 320 x 200, 8-bit/color RGB"
   # The frames compared show motion, so equal frames mean equal drawing.
-  differing=$(compare -metric AE "windows-$program/frame-000000.png" "windows-$program/frame-000060.png" null: 2>&1)
+  differing=$(changed "windows-$program/frame-000000.png" "windows-$program/frame-000060.png")
   check "$program frames 0 and 60 differ (${differing} pixels)" test "${differing%%.*}" -gt 0 2>/dev/null
 }
 compare_renders velorin
 compare_renders plenwick --seed 2026
 
-# find_window TITLE_REGEX: the first X window so named, within 60 s.
-find_window() {
-  local i id
-  for ((i = 0; i < 240; i++)); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.25
-  done
-  return 1
-}
-# wait_exit PID SECONDS: the program's exit status, or 124 (and killed) when
-# it is still running after SECONDS.
-wait_exit() {
-  local pid=$1 i
-  for ((i = 0; i < $2 * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 124
-}
 # cpu_ticks PID: user plus system time of the process so far, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# pixel_summary FILE: "<non-black pixels> <of them not grey>".
-pixel_summary() {
-  convert "$1" -depth 8 rgb:- 2>/dev/null | od -An -tu1 -v | tr -s ' \n' '\n\n' | grep -v '^$' | paste -d ' ' - - - |
-    awk '$1 + $2 + $3 > 0 { lit++; if ($1 != $2 || $2 != $3) coloured++ } END { print lit + 0, coloured + 0 }'
-}
 # window_icon WINDOW: the 16x16 image of the window's _NET_WM_ICON, one
 # "red green blue alpha" line a pixel.
 window_icon() {
@@ -274,17 +222,21 @@ window_icon() {
       }
     }'
 }
-geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Position/ { p = $2 } /Geometry/ { g = $2 } END { print p, g }'; }
+# placed WINDOW: "x,y WIDTHxHEIGHT" of its client area.
+placed() {
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  echo "$x,$y ${w}x$h"
+}
 
 # Velorin: a maximized tool window " Velorin 1.0" with grey stars moving,
 # unmoved by keys and clicks, ended by the close command with status 0.
-wine "$velorin" >velorin.log 2>&1 &
-pid=$!
-running_pid=$pid
-if window=$(find_window '^ Velorin 1\.0$'); then
+launch velorin wine "$velorin"
+if window_named '^ Velorin 1\.0$' 60; then
+  window=$wid
   ok "velorin.exe opens a window titled ' Velorin 1.0'"
   sleep 2
-  seen=$(geometry "$window")
+  seen=$(placed "$window")
   check "velorin window is maximized: ${seen}" test "$seen" = "0,0 ${screen_width}x${screen_height}"
   states=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)
   check "velorin window has no taskbar button" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states"
@@ -299,83 +251,63 @@ if window=$(find_window '^ Velorin 1\.0$'); then
   import -window "$window" -crop "$((screen_width - 40))x$((screen_height - 80))+20+40" +repage velorin-1.png 2>/dev/null
   sleep 0.5
   import -window "$window" -crop "$((screen_width - 40))x$((screen_height - 80))+20+40" +repage velorin-2.png 2>/dev/null
-  read -r lit coloured <<<"$(pixel_summary velorin-1.png)"
+  read -r lit coloured <<<"$(lit velorin-1.png)"
   check "velorin shows stars: ${lit} lit pixels, ${coloured} not grey" test "$lit" -gt 20 -a "$coloured" -eq 0
-  differing=$(compare -metric AE velorin-1.png velorin-2.png null: 2>&1)
+  differing=$(changed velorin-1.png velorin-2.png)
   check "velorin's stars move (${differing} pixels changed in 0.5 s)" test "${differing%%.*}" -gt 0 2>/dev/null
   xdotool mousemove --window "$window" 300 300 click 1 key x Escape 2>/dev/null
   sleep 1
   check "velorin goes on after a click and keys" kill -0 "$pid"
   wmctrl -i -c "$window"
-  wait_exit "$pid" 15
-  status=$?
-  running_pid=
-  check "velorin.exe ends on the close command with status 0 (status ${status})" test "$status" -eq 0
+  ended_status "$pid" 15 || kill_now "$pid"
+  check "velorin.exe ends on the close command with status 0 (status ${status})" test "$status" = 0
 else
   not_ok "velorin.exe opens a window titled ' Velorin 1.0'"
-  wait_exit "$pid" 0
-  running_pid=
-  sed 's/^/#   /' velorin.log
+  kill_now "$pid"
+  show_stderr velorin
 fi
 
 # Plenwick: a borderless window covering the screen with coloured discs,
 # unmoved by the mouse, ended by a key with status 0.
-wine "$plenwick" >plenwick.log 2>&1 &
-pid=$!
-running_pid=$pid
-if window=$(find_window '^Cazimel$'); then
+launch plenwick wine "$plenwick"
+if window_named '^Cazimel$' 60; then
+  window=$wid
   ok "plenwick.exe opens its window"
   sleep 2
-  seen=$(geometry "$window")
+  seen=$(placed "$window")
   check "plenwick window covers the screen: ${seen}" test "$seen" = "0,0 ${screen_width}x${screen_height}"
   states=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)
   check "plenwick window has no taskbar button" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states"
   import -window "$window" plenwick.png 2>/dev/null
-  read -r lit coloured <<<"$(pixel_summary plenwick.png)"
+  read -r lit coloured <<<"$(lit plenwick.png)"
   check "plenwick shows coloured discs: ${lit} lit pixels, ${coloured} coloured" test "$coloured" -gt 20
   xdotool mousemove 200 200 sleep 0.2 mousemove 600 500 click 1 2>/dev/null
   sleep 1
   check "plenwick goes on after mouse movement and a click" kill -0 "$pid"
   xdotool key q 2>/dev/null
-  wait_exit "$pid" 15
-  status=$?
-  running_pid=
-  check "plenwick.exe ends on a key with status 0 (status ${status})" test "$status" -eq 0
+  ended_status "$pid" 15 || kill_now "$pid"
+  check "plenwick.exe ends on a key with status 0 (status ${status})" test "$status" = 0
 else
   not_ok "plenwick.exe opens its window"
-  wait_exit "$pid" 0
-  running_pid=
-  sed 's/^/#   /' plenwick.log
+  kill_now "$pid"
+  show_stderr plenwick
 fi
 
 # --- The screen savers under wine -----------------------------------------------
-# saver_window NAME_REGEX PID: the first window so named while the run PID
-# lasts (up to 60 s); empty when none came.
-saver_window() {
-  local i id
-  for ((i = 0; i < 240; i++)); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$2" 2>/dev/null || return 1
-    sleep 0.25
-  done
-  return 1
-}
 # /s: topmost and borderless over the screen, the picture in it; a move of
 # the mouse by 2 px goes unnoticed, a key or a move by 20 px ends it with 0.
 for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenwick$ move"; do
   read -r program scr title ending <<<"$entry"
   name=$(basename "$scr")
   xdotool mousemove 100 100 2>/dev/null
-  wine "$scr" /s >"$program-scr.log" 2>&1 &
-  pid=$!
-  running_pid=$pid
-  if window=$(saver_window "$title" "$pid"); then
+  launch "$program-scr" wine "$scr" /s
+  if window_named "$title" 60 "$pid"; then
+    window=$wid
     sleep 2
-    seen=$(geometry "$window")
+    seen=$(placed "$window")
     check "$name /s covers the screen: ${seen}" test "$seen" = "0,0 ${screen_width}x${screen_height}"
     import -window root "$program-scr.png" 2>/dev/null
-    read -r lit coloured <<<"$(pixel_summary "$program-scr.png")"
+    read -r lit coloured <<<"$(lit "$program-scr.png")"
     if [ "$program" = velorin ]; then
       check "$name /s shows stars: ${lit} lit pixels, ${coloured} not grey" test "$lit" -gt 20 -a "$coloured" -eq 0
     else
@@ -389,15 +321,12 @@ for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenw
     else
       xdotool mousemove 120 100 2>/dev/null
     fi
-    wait_exit "$pid" 10
-    status=$?
-    running_pid=
-    check "$name /s ends on a $([ "$ending" = key ] && echo key || echo "20 px move of the mouse") with status 0 (status ${status})" test "$status" -eq 0
+    ended_status "$pid" 10 || kill_now "$pid"
+    check "$name /s ends on a $([ "$ending" = key ] && echo key || echo "20 px move of the mouse") with status 0 (status ${status})" test "$status" = 0
   else
     not_ok "$name /s opens its window"
-    wait_exit "$pid" 0
-    running_pid=
-    sed 's/^/#   /' "$program-scr.log"
+    kill_now "$pid"
+    show_stderr "$program-scr"
   fi
 done
 
@@ -424,23 +353,19 @@ fi
 for entry in "$velorin_scr ^Velorin$ /c" "$plenwick_scr ^Plenwick$ "; do
   read -r scr title argument <<<"$entry"
   name=$(basename "$scr")
-  wine "$scr" ${argument:+"$argument"} >"settings-$name.log" 2>&1 &
-  pid=$!
-  running_pid=$pid
-  if window=$(saver_window "$title" "$pid"); then
+  launch "settings-$name" wine "$scr" ${argument:+"$argument"}
+  if window_named "$title" 60 "$pid"; then
+    window=$wid
     sleep 1
-    seen=$(geometry "$window")
+    seen=$(placed "$window")
     read -r _ size <<<"$seen"
     check "$name ${argument:-(no argument)} shows a small note: ${seen}" test "${size%x*}" -lt "$((screen_width / 2))"
     xdotool windowactivate --sync "$window" key Return 2>/dev/null
-    wait_exit "$pid" 10
-    status=$?
-    running_pid=
-    check "$name ${argument:-(no argument)} ends when the note is closed, with status 0 (status ${status})" test "$status" -eq 0
+    ended_status "$pid" 10 || kill_now "$pid"
+    check "$name ${argument:-(no argument)} ends when the note is closed, with status 0 (status ${status})" test "$status" = 0
   else
     not_ok "$name ${argument:-(no argument)} shows its note"
-    wait_exit "$pid" 0
-    running_pid=
+    kill_now "$pid"
   fi
 done
 

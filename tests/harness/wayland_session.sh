@@ -3,10 +3,11 @@
 # output, a seat with no input devices, the pixman software renderer, no
 # XWayland) and weston's headless backend, which offers no input seat at all.
 #
-#   source tests/window/wayland_session.sh
-#   start_wayland_session 1280x800 || exit 1   # sway; installs an EXIT trap
+#   source tests/harness/wayland_session.sh
+#   start_wayland_session 1280x800 || exit 1   # sway; an EXIT trap if none is set
 #   "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim - >shot.png
 #   sway_msg -t get_tree
+#   launch_wayland LOG "$(session_copy PROGRAM)"; wait_window 10 '.visible'
 #   start_seatless_compositor || ...           # weston; WESTON_DISPLAY
 #
 # sway refuses to run as root, so as root everything here runs as the
@@ -18,6 +19,9 @@
 # in root's home) are copied with session_copy. Only the processes started
 # here are ever stopped, by their PIDs.
 
+# shellcheck source-path=SCRIPTDIR/.. source=harness/runs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+
 WAYLAND_SESSION_DIR=
 WAYLAND_SESSION_RUNTIME=
 WAYLAND_SESSION_DISPLAY=
@@ -27,28 +31,11 @@ WESTON_PID=
 WESTON_DISPLAY=
 as_user=()
 
-# _wayland_reap PID: give a process already told to stop up to 2 s to go,
-# then force it, and wait for it.
-_wayland_reap() {
-  local i
-  for ((i = 0; i < 20; i++)); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
-
 # stop_wayland_session: end weston and sway (the ones started here), wait for
 # them and remove the session's folder.
 stop_wayland_session() {
-  local pid
-  for pid in $WESTON_PID $SWAY_PID; do
-    kill "$pid" 2>/dev/null
-  done
-  for pid in $WESTON_PID $SWAY_PID; do
-    _wayland_reap "$pid"
-  done
+  # shellcheck disable=SC2086  # one PID a word
+  end_runs $WESTON_PID $SWAY_PID
   WESTON_PID=
   SWAY_PID=
   [ -n "$WAYLAND_SESSION_DIR" ] && rm -rf "$WAYLAND_SESSION_DIR"
@@ -70,6 +57,9 @@ _wayland_socket() {
   return 1
 }
 
+# _sway_answers: 0 once sway answers on its socket, or once it has ended.
+_sway_answers() { sway_msg -t get_outputs >/dev/null 2>&1 || ! kill -0 "$SWAY_PID" 2>/dev/null; }
+
 # sway_msg ARGS...: swaymsg to the session's sway, as its user.
 sway_msg() { "${as_user[@]}" SWAYSOCK="$WAYLAND_SESSION_SWAYSOCK" swaymsg "$@"; }
 
@@ -86,7 +76,7 @@ session_copy() {
 # folder) and WAYLAND_SESSION_SWAYSOCK. Returns 1 and leaves nothing running
 # when sway does not answer within 10 s.
 start_wayland_session() {
-  local size=${1:-1280x800} cmd i
+  local size=${1:-1280x800} cmd
   if [[ ! $size =~ ^[0-9]+x[0-9]+$ ]]; then
     echo "start_wayland_session: size must be WIDTHxHEIGHT, got '$size'" >&2
     return 1
@@ -94,7 +84,8 @@ start_wayland_session() {
   for cmd in sway swaymsg setpriv; do
     command -v "$cmd" >/dev/null || { echo "start_wayland_session: $cmd is not installed" >&2; return 1; }
   done
-  trap stop_wayland_session EXIT
+  # A script that has its own EXIT trap stops the session there.
+  [ -n "$(trap -p EXIT)" ] || trap stop_wayland_session EXIT
 
   local user_id group_id
   if [ "$(id -u)" = 0 ]; then
@@ -129,11 +120,7 @@ start_wayland_session() {
   if WAYLAND_SESSION_DISPLAY=$(_wayland_socket 'wayland-[0-9]' 10 "$SWAY_PID") &&
     ipc=$(_wayland_socket 'sway-ipc.*.sock' 10 "$SWAY_PID"); then
     WAYLAND_SESSION_SWAYSOCK=$WAYLAND_SESSION_RUNTIME/$ipc
-    for ((i = 0; i < 50; i++)); do
-      sway_msg -t get_outputs >/dev/null 2>&1 && return 0
-      kill -0 "$SWAY_PID" 2>/dev/null || break
-      sleep 0.1
-    done
+    wait_until 6 _sway_answers && kill -0 "$SWAY_PID" 2>/dev/null && return 0
   fi
   echo "start_wayland_session: sway does not answer:" >&2
   sed 's/^/  /' "$WAYLAND_SESSION_DIR/sway.log" >&2
@@ -155,4 +142,41 @@ start_seatless_compositor() {
   echo "start_seatless_compositor: weston did not start:" >&2
   sed 's/^/  /' "$WAYLAND_SESSION_DIR/weston.log" >&2
   return 1
+}
+
+# --- Runs and their windows in the sway session ----------------------------
+
+# launch_wayland LOG PROGRAM [NAME=VALUE...]: start PROGRAM as the session's user
+# with only WAYLAND_DISPLAY (and the variables given) in its environment.
+launch_wayland() {
+  local log=$1 program=$2
+  shift 2
+  launch "$log" "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" "$@" "$program"
+}
+
+# window_node PID: sway's tree node of the window of process PID, as one line
+# of JSON; nothing while it has none.
+window_node() {
+  sway_msg -t get_tree 2>/dev/null |
+    jq -c --argjson pid "$1" 'first(.. | objects | select(.pid? == $pid and has("app_id"))) // empty'
+}
+# field JQ: a value of the current node (window_node, wait_window).
+field() { jq -r "$1" <<<"$node"; }
+
+_node_holds() {
+  node=$(window_node "$pid")
+  [ -n "$node" ] && [ "$(field "$1")" = true ] && return 0
+  ! kill -0 "$pid" 2>/dev/null && return 2
+  return 1
+}
+_node_or_ended() { _node_holds "$1"; [ $? -ne 1 ]; }
+# wait_window SECONDS CONDITION: 0 once the window of run $pid is in the tree and
+# the jq CONDITION holds for its node (node := the last one seen); 1 when
+# that does not happen in time or the run ends.
+wait_window() { wait_until "$1" _node_or_ended "$2" && _node_holds "$2"; }
+
+# wayland_screenshot FILE: the whole output into FILE with grim, then a "# screenshot" line.
+wayland_screenshot() {
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim - >"$1"
+  echo "# screenshot $1"
 }

@@ -2,38 +2,24 @@
 # Private X session for window tests and headless runs: an Xvfb server on a
 # display number the server picks itself, with openbox (or metacity) managing it.
 #
-#   source tests/window/xsession.sh
-#   start_xsession 1280x800 || exit 1   # exports DISPLAY, installs an EXIT trap
+#   source tests/harness/xsession.sh
+#   start_xsession 1280x800 || exit 1   # exports DISPLAY; an EXIT trap if none is set
 #   start_xsession 1280x800 metacity    # the same under metacity
 #   ...                                 # stop_xsession runs on exit
 #
 # Only the processes started here are ever stopped, by their PIDs.
 
+# shellcheck source-path=SCRIPTDIR/.. source=harness/runs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+
 XSESSION_XVFB_PID=
 XSESSION_WM_PID=
 XSESSION_DIR=
 
-# _xsession_reap PID: give a process already told to stop up to 2 s to go,
-# then force it, and wait for it.
-_xsession_reap() {
-  local i
-  for ((i = 0; i < 20; i++)); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
-
 # stop_xsession: end openbox and Xvfb (the ones this file started) and wait for them.
 stop_xsession() {
-  local pid
-  for pid in $XSESSION_WM_PID $XSESSION_XVFB_PID; do
-    kill "$pid" 2>/dev/null
-  done
-  for pid in $XSESSION_WM_PID $XSESSION_XVFB_PID; do
-    _xsession_reap "$pid"
-  done
+  # shellcheck disable=SC2086  # one PID a word
+  end_runs $XSESSION_WM_PID $XSESSION_XVFB_PID
   XSESSION_WM_PID=
   XSESSION_XVFB_PID=
   [ -n "$XSESSION_DIR" ] && rm -rf "$XSESSION_DIR"
@@ -71,10 +57,7 @@ _xsession_xvfb() {
     holder=$xvfb_pid
     number=
   done
-  if [ -n "$holder" ]; then
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-  fi
+  [ -n "$holder" ] && end_runs "$holder"
   [ -n "$number" ] && return 0
   echo "$who: Xvfb did not start:" >&2
   sed 's/^/  /' "$dir/xvfb.log" >&2
@@ -88,22 +71,26 @@ _xsession_xvfb() {
 # a program that maps its window then never shows it. So a probe window
 # (xmessage) must appear first; it is closed again before the session is used.
 _xsession_wm_ready() {
-  local attempt i probe
-  for attempt in 1 2 3; do
+  local probe shown
+  for _ in 1 2 3; do
     xmessage -name xsession-probe -timeout 30 "" >/dev/null 2>&1 &
     probe=$!
-    for ((i = 0; i < 30; i++)); do
-      if xdotool search --onlyvisible --classname xsession-probe >/dev/null 2>&1; then
-        kill "$probe" 2>/dev/null
-        wait "$probe" 2>/dev/null
-        return 0
-      fi
-      sleep 0.1
-    done
-    kill "$probe" 2>/dev/null
-    wait "$probe" 2>/dev/null
+    wait_until 4 _xsession_probe_shown
+    shown=$?
+    end_runs "$probe"
+    [ "$shown" = 0 ] && return 0
   done
   return 1
+}
+_xsession_probe_shown() { xdotool search --onlyvisible --classname xsession-probe >/dev/null 2>&1; }
+
+# _xsession_managed PID [BEFORE]: 0 once a window manager's check window is
+# on the root (another than BEFORE, the value seen before a restart), or
+# once PID has ended (for the caller to tell).
+_xsession_managed() {
+  local now
+  now=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
+  [[ $now == *'window id'* && $now != "${2:-}" ]] || ! kill -0 "$1" 2>/dev/null
 }
 
 # start_xsession WIDTHxHEIGHT [WM]: start the session under WM (openbox, the
@@ -121,7 +108,8 @@ start_xsession() {
     command -v "$cmd" >/dev/null ||
       { echo "start_xsession: $cmd is not installed; bash tools/install-deps installs it (--test for metacity)" >&2; return 1; }
   done
-  trap stop_xsession EXIT
+  # A script that has its own EXIT trap stops the session there.
+  [ -n "$(trap -p EXIT)" ] || trap stop_xsession EXIT
 
   XSESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/xsession.XXXXXX") || return 1
 
@@ -137,15 +125,8 @@ start_xsession() {
   XSESSION_WM_PID=$!
 
   # The window manager sets _NET_SUPPORTING_WM_CHECK on the root once it manages the screen.
-  local i
-  for ((i = 0; i < 50; i++)); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      _xsession_wm_ready && return 0
-      break
-    fi
-    kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 6 _xsession_managed "$XSESSION_WM_PID" && kill -0 "$XSESSION_WM_PID" 2>/dev/null &&
+    _xsession_wm_ready && return 0
   echo "start_xsession: $wm is not managing $DISPLAY:" >&2
   sed 's/^/  /' "$XSESSION_DIR/$wm.log" >&2
   stop_xsession
@@ -158,32 +139,20 @@ start_xsession() {
 # XSESSION_WM_PID, so stop_xsession ends it. Up to 5 s for each step. On a
 # failure whatever is still running stays in XSESSION_WM_PID.
 replace_xsession_wm() {
-  local old=$XSESSION_WM_PID new before i
+  local old=$XSESSION_WM_PID new before
   before=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
   openbox --replace --sm-disable >>"$XSESSION_DIR/openbox.log" 2>&1 &
   new=$!
   XSESSION_WM_PID="$new $old"
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$old" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$old" 2>/dev/null; then
+  if ! wait_gone "$old" 5; then
     echo "replace_xsession_wm: the old openbox ($old) is still running after 5 s" >&2
     return 1
   fi
   wait "$old" 2>/dev/null
   XSESSION_WM_PID=$new
   # The new openbox puts a check window of its own on the root.
-  for ((i = 0; i < 50; i++)); do
-    local now
-    now=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
-    if [[ $now == *'window id'* && $now != "$before" ]]; then
-      _xsession_wm_ready && return 0
-      break
-    fi
-    kill -0 "$new" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 6 _xsession_managed "$new" "$before" && kill -0 "$new" 2>/dev/null &&
+    _xsession_wm_ready && return 0
   echo "replace_xsession_wm: the new openbox ($new) is not managing $DISPLAY:" >&2
   sed 's/^/  /' "$XSESSION_DIR/openbox.log" >&2
   return 1
@@ -215,13 +184,36 @@ start_bare_xvfb() {
 
 # stop_bare_xvfb: end the server start_bare_xvfb started, if it still runs.
 stop_bare_xvfb() {
-  if [ -n "$BARE_XVFB_PID" ]; then
-    kill "$BARE_XVFB_PID" 2>/dev/null
-    _xsession_reap "$BARE_XVFB_PID"
-  fi
+  [ -n "$BARE_XVFB_PID" ] && end_runs "$BARE_XVFB_PID"
   BARE_XVFB_PID=
   # shellcheck disable=SC2034  # read by the scripts that source this file
   BARE_XVFB_DISPLAY=
   [ -n "$BARE_XVFB_DIR" ] && rm -rf "$BARE_XVFB_DIR"
   BARE_XVFB_DIR=
+}
+
+# absent_display: print ":N" for a display number no X server answers on (nothing if all tried answer).
+absent_display() {
+  local n
+  for n in 65123 64987 63011; do
+    if ! timeout 3 xprop -display ":$n" -root >/dev/null 2>&1; then echo ":$n"; return; fi
+  done
+}
+
+# run_without_display LOG PROGRAM: run PROGRAM (up to 5 s, then killed) with
+# DISPLAY naming a number no X server answers on and an empty runtime folder,
+# which keeps a Wayland compositor of the surrounding desktop out of reach.
+# absent := that display; status as ended_status; lines and first := how many
+# lines it wrote on stderr, and the first.
+run_without_display() {
+  local runtime
+  absent=$(absent_display)
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/no-runtime.XXXXXX") || return 1
+  launch "$1" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$2"
+  ended_status "$pid" 5 || kill_now "$pid"
+  rmdir "$runtime"
+  # shellcheck disable=SC2034  # read by the caller
+  lines=$(awk 'END { print NR }' "$artifacts/$1.err")
+  # shellcheck disable=SC2034
+  first=$(head -n 1 "$artifacts/$1.err")
 }

@@ -1,0 +1,64 @@
+# shellcheck shell=bash
+# TAP lines for the shell tests: one "ok - NAME" or "not ok - NAME" a check,
+# and a closing plan line.
+#
+#   source tests/harness/tap.sh
+#   require_commands xdotool xprop ...; make_artifacts NAME
+#   [ "$status" = 0 ]; verdict "it ends with status 0" "$status"
+#   check "the file is there" test -f "$file"
+#   finish
+#
+# finish exits 1 if any check failed. make_artifacts sets artifacts, where the
+# runs of runs.sh keep their output and the screenshots of pixels.sh go.
+
+# --- Setting up -------------------------------------------------------------
+
+# require_commands CMD...: exit 2, naming the first one missing, unless every CMD is installed.
+require_commands() {
+  local cmd
+  for cmd in "$@"; do
+    command -v "$cmd" >/dev/null ||
+      { echo "$0: $cmd is not installed; bash tools/install-deps --test installs it" >&2; exit 2; }
+  done
+}
+
+# make_artifacts NAME: artifacts := $WINDOW_TEST_ARTIFACTS (made if needed), else a fresh NAME.XXXXXX temporary folder; exit 2 on failure.
+make_artifacts() {
+  if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
+    artifacts=$WINDOW_TEST_ARTIFACTS
+    mkdir -p "$artifacts" || exit 2
+  else
+    artifacts=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 2
+  fi
+}
+
+# --- Checks -----------------------------------------------------------------
+
+checks=0
+failures=0
+# ok NAME: count a check that passed and print its line.
+ok() { checks=$((checks + 1)); echo "ok - $1"; }
+# not_ok NAME: count a check that failed and print its line.
+not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+# skip NAME WHY: count a check that cannot be made here, as TAP's "# skip".
+skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; }
+# verdict NAME SEEN: ok when the command just before it succeeded, else not ok showing the value SEEN.
+verdict() {
+  local rc=$?
+  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
+}
+# check NAME COMMAND...: ok when COMMAND succeeds, else not ok.
+check() {
+  local name=$1
+  shift
+  if "$@"; then ok "$name"; else not_ok "$name"; fi
+}
+# contains TEXT PATTERN: the text has a line matching the extended regex (for check).
+contains() { grep -Eq -- "$2" <<<"$1"; }
+# finish: print the plan line and where the artifacts are; exit 1 if a check failed, else 0.
+finish() {
+  echo "1..$checks"
+  [ -n "${artifacts:-}" ] && echo "# screenshots and logs in $artifacts"
+  [ "$failures" -eq 0 ] || { echo "# $failures of $checks checks failed"; exit 1; }
+  exit 0
+}
