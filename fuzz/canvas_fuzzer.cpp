@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/kit/canvas.h"
+#include "platform/form/gdi.h"
 
 namespace {
 

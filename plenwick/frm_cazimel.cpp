@@ -1,7 +1,7 @@
 #include "plenwick/frm_cazimel.h"
 
 #include "common/rounding.h"
-#include "platform/system_colors.h"
+#include "platform/form/system_colors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/form_driver.h"
+#include "platform/kit/form_driver.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/kit/canvas.h"
+#include "platform/form/gdi.h"
 
 namespace {
 

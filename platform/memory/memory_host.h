@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/form_driver.h"
+#include "platform/kit/form_driver.h"
 
 // Runs a form with no window at all: a drawing area of a given size in
 // pixels, no frame round it, and a clock that moves only when told to. Tests,

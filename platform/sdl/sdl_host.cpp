@@ -1,4 +1,4 @@
-#include "platform/desktop_window.h"
+#include "platform/kit/desktop_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "common/icon.h"
-#include "platform/form_driver.h"
-#include "platform/present_plan.h"
+#include "platform/kit/form_driver.h"
+#include "platform/kit/present_plan.h"
 #include "platform/sdl/wayland_seat_probe.h"
 #include "platform/sdl/x11_window_manager.h"
-#include "platform/units.h"
+#include "platform/kit/units.h"
 
 namespace {
 

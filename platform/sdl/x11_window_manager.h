@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/form_window.h"
-#include "platform/dirty_region.h"
+#include "platform/kit/form_window.h"
+#include "platform/kit/dirty_region.h"
 
 struct _XDisplay;
 

@@ -1,7 +1,7 @@
 #include "platform/win32/form_link.h"
 
-#include "platform/desktop_window.h"
-#include "platform/form_driver.h"
+#include "platform/kit/desktop_window.h"
+#include "platform/kit/form_driver.h"
 
 FormLink::FormLink(Form& form) : form_(form) {}
 

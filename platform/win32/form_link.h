@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/canvas.h"
-#include "platform/form_properties.h"
+#include "platform/kit/canvas.h"
+#include "platform/form/form_properties.h"
 
 class Form;
 class FormDriver;

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/present_plan.h"
-#include "platform/units.h"
-#include "platform/win32/resource_ids.h"
+#include "platform/kit/present_plan.h"
+#include "platform/kit/units.h"
+#include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/saver_link.h"
 #include "platform/win32/scr_arguments.h"
 

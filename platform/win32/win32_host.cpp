@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/present_plan.h"
-#include "platform/units.h"
+#include "platform/kit/present_plan.h"
+#include "platform/kit/units.h"
 #include "platform/win32/form_link.h"
-#include "platform/win32/resource_ids.h"
+#include "platform/win32/resources/resource_ids.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0

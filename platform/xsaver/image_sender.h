@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 // Sends rectangles of a canvas to an X window without waiting for the
 // server. Small rectangles (a frame's dots and discs) go as plain PutImage

@@ -8,11 +8,11 @@
 
 // The platform headers come before Xlib's, whose None macro would clash
 // with BorderStyle::None.
-#include "platform/form_driver.h"
-#include "platform/present_plan.h"
-#include "platform/saver_window.h"
-#include "platform/units.h"
-#include "platform/x_resources.h"
+#include "platform/kit/form_driver.h"
+#include "platform/kit/present_plan.h"
+#include "platform/kit/saver_window.h"
+#include "platform/kit/units.h"
+#include "platform/x11/x_resources.h"
 #include "platform/xsaver/image_sender.h"
 #include "platform/xsaver/saver_options.h"
 #include "platform/xsaver/x_errors.h"

@@ -1,4 +1,4 @@
-#include "platform/system_colors.h"
+#include "platform/form/system_colors.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "platform/gdi.h"
+#include "platform/form/gdi.h"
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 int BitBlt(HDC destination, int x, int y, int width, int height, HDC /*source*/, int /*source_x*/,
            int /*source_y*/, std::uint32_t raster_operation) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/random.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/kit/canvas.h"
+#include "platform/form/gdi.h"
 
 // The frame a window manager puts round the drawing area, in pixels.
 struct WindowFrame {

@@ -1,8 +1,8 @@
-#include "platform/form_driver.h"
+#include "platform/kit/form_driver.h"
 
 #include <algorithm>
 
-#include "platform/system_colors.h"
+#include "platform/form/system_colors.h"
 
 FormDriver::FormDriver(Form& form, int width, int height, double twips_per_pixel)
     : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel) {

@@ -1,7 +1,7 @@
-#include "platform/form.h"
+#include "platform/form/form.h"
 
-#include "platform/form_window.h"
-#include "platform/system_colors.h"
+#include "platform/kit/form_window.h"
+#include "platform/form/system_colors.h"
 
 Form::Form(const FormProperties& properties, TimerControl& timer)
     : properties_(properties),

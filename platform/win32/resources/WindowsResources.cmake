@@ -15,7 +15,7 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/platform/win32/resources/make_resources.cpp
           ${PROJECT_SOURCE_DIR}/common/icon.cpp -o ${WINDOWS_RESOURCE_GENERATOR}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/win32/resources/make_resources.cpp
-          ${PROJECT_SOURCE_DIR}/platform/win32/resource_ids.h
+          ${PROJECT_SOURCE_DIR}/platform/win32/resources/resource_ids.h
           ${PROJECT_SOURCE_DIR}/common/icon.cpp
           ${PROJECT_SOURCE_DIR}/common/icon.h
           ${GENERATED_INCLUDE_DIR}/common/version.h

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/dirty_region.h"
+#include "platform/kit/dirty_region.h"
 
 // Turns a frame's dirty rectangles into the few worth sending to the screen.
 // Each rectangle sent costs the window system a request (measured on Xvfb:

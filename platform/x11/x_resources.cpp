@@ -1,4 +1,4 @@
-#include "platform/x_resources.h"
+#include "platform/x11/x_resources.h"
 
 #include <cstdlib>
 #include <string>

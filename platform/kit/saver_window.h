@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/form.h"
+#include "platform/form/form.h"
 
 // Makes one more of the program's forms: a host with several monitors may
 // want one window, and so one form, on each.

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/form.h"
-#include "platform/form_window.h"
-#include "platform/tick_schedule.h"
+#include "platform/form/form.h"
+#include "platform/kit/form_window.h"
+#include "platform/kit/tick_schedule.h"
 
 // Delivers a form's events in the order the classic runtime guarantees and
 // keeps the state every backend shares: Load before the window is shown,

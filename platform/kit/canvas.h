@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/color.h"
-#include "platform/dirty_region.h"
+#include "platform/kit/dirty_region.h"
 
 // The software raster every window draws into: one 32-bit pixel per device
 // pixel, 0x00RRGGBB, rows top to bottom. Every primitive clips to the canvas

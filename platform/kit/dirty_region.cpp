@@ -1,4 +1,4 @@
-#include "platform/dirty_region.h"
+#include "platform/kit/dirty_region.h"
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
   if (a.Empty() || b.Empty()) return {};

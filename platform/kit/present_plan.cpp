@@ -1,4 +1,4 @@
-#include "platform/present_plan.h"
+#include "platform/kit/present_plan.h"
 
 void PresentPlan::Resize(int width, int height) {
   width_ = width;

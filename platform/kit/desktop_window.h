@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "platform/form/form.h"
 
 // Runs `form` in a real desktop window until the window is closed or
 // unloads, and returns the program's exit status; each desktop backend (sdl/

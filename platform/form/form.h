@@ -4,9 +4,9 @@
 
 #include "common/color.h"
 #include "common/random.h"
-#include "platform/form_properties.h"
-#include "platform/gdi.h"
-#include "platform/timer_control.h"
+#include "platform/form/form_properties.h"
+#include "platform/form/gdi.h"
+#include "platform/form/timer_control.h"
 
 struct FormWindow;
 

@@ -1,4 +1,4 @@
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 #include <algorithm>
 #include <bit>
