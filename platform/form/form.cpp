@@ -1,6 +1,6 @@
 #include "platform/form/form.h"
 
-#include "platform/kit/form_window.h"
+#include "platform/kit/running_window.h"
 #include "platform/form/system_colors.h"
 
 Form::Form(const FormProperties& properties, TimerControl& timer)

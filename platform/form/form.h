@@ -8,7 +8,7 @@
 #include "platform/form/gdi.h"
 #include "platform/form/timer_control.h"
 
-struct FormWindow;
+struct RunningWindow;
 
 // A window of a program, written once against this class and run unchanged
 // by every backend. A program derives its form from it, hands over its
@@ -66,7 +66,7 @@ class Form {
   RandomSource& Random();
 
  private:
-  friend class FormDriver;
+  friend class EventDriver;
 
   double ToPixels(float scale_units) const;
 
@@ -75,5 +75,5 @@ class Form {
   ColorValue back_color_;
   ColorValue fore_color_;
   ColorValue fill_color_;
-  FormWindow* window_ = nullptr;  // set by FormDriver while the window exists
+  RunningWindow* window_ = nullptr;  // set by EventDriver while the window exists
 };

@@ -1,4 +1,4 @@
-#include "platform/kit/desktop_window.h"
+#include "platform/kit/desktop_backend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/icon.h"
-#include "platform/kit/form_driver.h"
+#include "platform/kit/event_driver.h"
 #include "platform/kit/present_plan.h"
 #include "platform/sdl/wayland_seat_probe.h"
 #include "platform/sdl/x11_window_manager.h"
@@ -159,7 +159,7 @@ class SdlWindowRun {
   const char* program_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
-  std::unique_ptr<FormDriver> driver_;
+  std::unique_ptr<EventDriver> driver_;
   bool x11_ = false;
   bool closed_ = false;
   bool shown_ = false;
@@ -249,7 +249,7 @@ bool SdlWindowRun::OpenWindow() {
     width = display.w;
     height = display.h;
   }
-  driver_ = std::make_unique<FormDriver>(form_, width, height, twips_per_pixel);
+  driver_ = std::make_unique<EventDriver>(form_, width, height, twips_per_pixel);
   wants_maximize_ = maximized && !borderless;
   fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow && wm_ && wm_->Present();
   if (properties.border_style == BorderStyle::FixedToolWindow) UseToolWindowDecorations(window_);

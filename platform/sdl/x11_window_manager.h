@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/kit/form_window.h"
-#include "platform/kit/dirty_region.h"
+#include "platform/kit/running_window.h"
+#include "platform/kit/pixel_rect.h"
 
 struct _XDisplay;
 

@@ -1,7 +1,7 @@
 #include "platform/win32/form_link.h"
 
-#include "platform/kit/desktop_window.h"
-#include "platform/kit/form_driver.h"
+#include "platform/kit/desktop_backend.h"
+#include "platform/kit/event_driver.h"
 
 FormLink::FormLink(Form& form) : form_(form) {}
 
@@ -10,7 +10,7 @@ FormLink::~FormLink() = default;
 const FormProperties& FormLink::Properties() const { return form_.Properties(); }
 
 void FormLink::Open(int width, int height, double twips_per_pixel) {
-  driver_ = std::make_unique<FormDriver>(form_, width, height, twips_per_pixel);
+  driver_ = std::make_unique<EventDriver>(form_, width, height, twips_per_pixel);
 }
 
 void FormLink::Load(std::int64_t now) { driver_->Load(now); }

@@ -8,14 +8,14 @@
 #include "platform/form/form_properties.h"
 
 class Form;
-class FormDriver;
+class EventDriver;
 
-// What the Win32 window code needs of a form and its FormDriver, in a header
+// What the Win32 window code needs of a form and its EventDriver, in a header
 // that keeps platform/gdi.h out: that header's drawing calls carry the
 // classic names (HDC, BitBlt, Ellipse, BLACKNESS) that <windows.h> declares
 // too, so no file includes both. form_link.cpp sees the platform, win32_host.cpp
 // sees Windows, and this is all they share. Times are nanoseconds of a steady
-// clock, as FormDriver takes them.
+// clock, as EventDriver takes them.
 class FormLink {
  public:
   explicit FormLink(Form& form);
@@ -25,7 +25,7 @@ class FormLink {
 
   const FormProperties& Properties() const;
 
-  // Makes the FormDriver once the drawing area's size in pixels and the
+  // Makes the EventDriver once the drawing area's size in pixels and the
   // units are known; every call below needs it.
   void Open(int width, int height, double twips_per_pixel);
   bool IsOpen() const { return driver_ != nullptr; }
@@ -50,7 +50,7 @@ class FormLink {
 
  private:
   Form& form_;
-  std::unique_ptr<FormDriver> driver_;
+  std::unique_ptr<EventDriver> driver_;
 };
 
 // Runs the form in a Win32 window until it is closed or unloads; the exit

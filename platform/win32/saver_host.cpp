@@ -4,7 +4,7 @@
 // ends on a key, a click, a real move of the mouse or losing activation;
 // `/p HWND` draws into a child filling the preview window HWND until that
 // goes; `/c` and everything else say that there is nothing to set. The
-// windows' events go to FormDriver through FormLink, as in win32_host.cpp.
+// windows' events go to EventDriver through FormLink, as in win32_host.cpp.
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,7 +1,7 @@
 #include "platform/win32/saver_link.h"
 
 #include "platform/form/form.h"
-#include "platform/kit/saver_window.h"
+#include "platform/kit/saver_backend.h"
 
 SaverForms::SaverForms(MakeForm make_form) : make_form_(make_form) {}
 

@@ -1,5 +1,5 @@
 // The Windows desktop backend: one Win32 window made from the form's
-// property table, its events turned into FormDriver calls (through
+// property table, its events turned into EventDriver calls (through
 // FormLink, see form_link.h for why), and the changed rectangles of the
 // canvas copied to the window with SetDIBitsToDevice.
 

@@ -8,9 +8,9 @@
 
 // The platform headers come before Xlib's, whose None macro would clash
 // with BorderStyle::None.
-#include "platform/kit/form_driver.h"
+#include "platform/kit/event_driver.h"
 #include "platform/kit/present_plan.h"
-#include "platform/kit/saver_window.h"
+#include "platform/kit/saver_backend.h"
 #include "platform/kit/units.h"
 #include "platform/x11/x_resources.h"
 #include "platform/xsaver/image_sender.h"
@@ -108,7 +108,7 @@ class XSaverRun {
   Window window_ = 0;
   bool own_window_ = false;
   Atom delete_window_ = 0;
-  std::unique_ptr<FormDriver> driver_;
+  std::unique_ptr<EventDriver> driver_;
   std::unique_ptr<ImageSender> sender_;
   PresentPlan plan_;
   bool ended_ = false;  // a signal, or the own window closed
@@ -263,7 +263,7 @@ int XSaverRun::Run() {
   XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
 
   const double dpi = XftDpiFromResources(XResourceManagerString(display_));
-  driver_ = std::make_unique<FormDriver>(form_, attributes.width, attributes.height, TwipsPerPixel(dpi));
+  driver_ = std::make_unique<EventDriver>(form_, attributes.width, attributes.height, TwipsPerPixel(dpi));
   sender_ = std::make_unique<ImageSender>(display_, window_, attributes.visual, attributes.depth);
   plan_.Resize(attributes.width, attributes.height);
   sender_->Resize(attributes.width, attributes.height);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/form_driver.h"
+#include "platform/kit/event_driver.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ struct OrderCase {
   std::vector<std::string> log;
 };
 
-void Play(FormDriver& driver, const Step& step) {
+void Play(EventDriver& driver, const Step& step) {
   const auto now = static_cast<std::int64_t>(step.at_ms * kMs);
   switch (step.kind) {
     case Step::Load: driver.Load(now); break;
@@ -136,7 +136,7 @@ class EventOrder : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(EventOrder, HandlersRunInTheRuntimesOrder) {
   const OrderCase& row = GetParam();
   RecordingForm form(row.behaviour);
-  FormDriver driver(form, 64, 48, 15.0);
+  EventDriver driver(form, 64, 48, 15.0);
   for (const Step& step : row.script) Play(driver, step);
   EXPECT_EQ(form.log, row.log);
 }

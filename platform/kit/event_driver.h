@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/form/form.h"
-#include "platform/kit/form_window.h"
+#include "platform/kit/running_window.h"
 #include "platform/kit/tick_schedule.h"
 
 // Delivers a form's events in the order the classic runtime guarantees and
@@ -14,14 +14,14 @@
 // and the repaint rules of the property table. A backend only turns its
 // native events into these calls and shows the canvas when asked.
 // Times are a steady clock's nanoseconds.
-class FormDriver {
+class EventDriver {
  public:
-  FormDriver(Form& form, int width, int height, double twips_per_pixel);
-  ~FormDriver();
-  FormDriver(const FormDriver&) = delete;
-  FormDriver& operator=(const FormDriver&) = delete;
+  EventDriver(Form& form, int width, int height, double twips_per_pixel);
+  ~EventDriver();
+  EventDriver(const EventDriver&) = delete;
+  EventDriver& operator=(const EventDriver&) = delete;
 
-  FormWindow& Window() { return window_; }
+  RunningWindow& Window() { return window_; }
   const Canvas& TheCanvas() const { return window_.canvas; }
 
   void Load(std::int64_t now);
@@ -63,7 +63,7 @@ class FormDriver {
   void AfterHandler(std::int64_t now);
 
   Form& form_;
-  FormWindow window_;
+  RunningWindow window_;
   TickSchedule schedule_;
   unsigned timer_changes_seen_ = 0;
   bool activated_ = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/random.h"
-#include "platform/kit/canvas.h"
 #include "platform/form/gdi.h"
+#include "platform/kit/canvas.h"
 
 // The frame a window manager puts round the drawing area, in pixels.
 struct WindowFrame {
@@ -12,15 +12,16 @@ struct WindowFrame {
   int bottom = 0;
 };
 
-// What the platform keeps for one open window: its drawing area's pixels,
-// units and frame, and the requests its handlers made.
-struct FormWindow {
-  FormWindow(int width, int height, ColorValue back_color, double twips_per_pixel_)
+// The state the kit keeps for one running window, which the Form's methods
+// work on: its drawing area's pixels and device context, units and frame,
+// the random sequence, and the requests its handlers made.
+struct RunningWindow {
+  RunningWindow(int width, int height, ColorValue back_color, double twips_per_pixel_)
       : canvas(width, height, back_color), twips_per_pixel(twips_per_pixel_) {
     dc.canvas = &canvas;
   }
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
+  RunningWindow(const RunningWindow&) = delete;
+  RunningWindow& operator=(const RunningWindow&) = delete;
 
   Canvas canvas;
   DeviceContext dc;  // draws into `canvas`
