@@ -48,7 +48,7 @@ void Form::SetFillColor(ColorValue color) {
   if (window_ != nullptr) window_->dc.brush = ResolveColor(color);
 }
 
-HDC Form::hDC() { return &window_->dc; }
+gdi::HDC Form::hDC() { return &window_->dc; }
 
 void Form::Refresh() { window_->refresh_requested = true; }
 

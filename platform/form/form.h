@@ -55,7 +55,7 @@ class Form {
 
   // The device context of the drawing area (with a persistent image, of the
   // image), valid until the running handler returns.
-  HDC hDC();
+  gdi::HDC hDC();
 
   // Shows what has been drawn now rather than when the handler returns.
   void Refresh();

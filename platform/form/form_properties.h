@@ -7,7 +7,9 @@
 // The design-time property table of a window, in the classic runtime's terms.
 // Values carry the runtime's own numbers so a table reads like the original.
 
-enum class BorderStyle { None = 0, FixedToolWindow = 4 };
+// No border is BSNone, as the classic runtime's constant (vbBSNone) names it:
+// a plain None would meet Xlib's macro of that name.
+enum class BorderStyle { BSNone = 0, FixedToolWindow = 4 };
 enum class WindowState { Normal = 0, Maximized = 2 };
 enum class StartUpPosition { Manual = 0, CenterScreen = 2, WindowsDefault = 3 };
 enum class ScaleMode { Twips = 1, Pixels = 3 };

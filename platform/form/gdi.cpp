@@ -2,6 +2,8 @@
 
 #include "platform/kit/canvas.h"
 
+namespace gdi {
+
 int BitBlt(HDC destination, int x, int y, int width, int height, HDC /*source*/, int /*source_x*/,
            int /*source_y*/, std::uint32_t raster_operation) {
   if (destination == nullptr || destination->canvas == nullptr) return 0;
@@ -19,3 +21,5 @@ int Ellipse(HDC dc, int left, int top, int right, int bottom) {
   dc->canvas->Ellipse(left, top, right, bottom, dc->pen, brush);
   return 1;
 }
+
+}  // namespace gdi

@@ -6,10 +6,21 @@
 
 class Canvas;
 
+// <windows.h> defines BLACKNESS and WHITENESS as macros, which would turn the
+// declarations below into nonsense: a Win32 file includes the platform's
+// headers first and <windows.h> after them (platform/win32/windows_api.h),
+// and names nothing of gdi:: itself.
+#if defined(BLACKNESS) || defined(WHITENESS)
+#error "platform/form/gdi.h must come before <windows.h>"
+#endif
+
 // The drawing calls of the classic desktop's graphics library, by their own
 // names and arguments, done on the platform's canvas so they behave the same
-// on every system. A device context is a window's drawing surface with the
-// pen and brush its form last set.
+// on every system. In a namespace of their own, so they can meet the system's
+// calls of the same names. A device context is a window's drawing surface
+// with the pen and brush its form last set.
+namespace gdi {
+
 struct DeviceContext {
   Canvas* canvas = nullptr;
   ColorValue pen = 0;
@@ -31,3 +42,5 @@ int BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int
 // The ellipse in the box [left, right) x [top, bottom), outlined with the pen
 // and filled with the brush (see Canvas::Ellipse). Returns nonzero.
 int Ellipse(HDC dc, int left, int top, int right, int bottom);
+
+}  // namespace gdi

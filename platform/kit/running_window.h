@@ -24,7 +24,7 @@ struct RunningWindow {
   RunningWindow& operator=(const RunningWindow&) = delete;
 
   Canvas canvas;
-  DeviceContext dc;  // draws into `canvas`
+  gdi::DeviceContext dc;  // draws into `canvas`
   double twips_per_pixel;
   WindowFrame frame;
   RandomSequence random;

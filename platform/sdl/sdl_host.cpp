@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-// Xlib's macro would clash with BorderStyle::None.
-#undef None
 
 #include <algorithm>
 #include <array>
@@ -193,7 +191,7 @@ SdlWindowRun::~SdlWindowRun() {
 
 bool SdlWindowRun::OpenWindow() {
   const FormProperties& properties = form_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::None;
+  const bool borderless = properties.border_style == BorderStyle::BSNone;
   const bool maximized = properties.window_state == WindowState::Maximized;
 
   Uint32 flags = SDL_WINDOW_HIDDEN;

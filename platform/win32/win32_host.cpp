@@ -275,7 +275,7 @@ LRESULT Win32WindowRun::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 bool Win32WindowRun::OpenWindow() {
   const FormProperties& properties = link_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::None;
+  const bool borderless = properties.border_style == BorderStyle::BSNone;
   const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
 
   if (properties.icon) {

@@ -6,17 +6,6 @@
 // properties on it. Input belongs to the host, which ends the saver with a
 // signal.
 
-// The platform headers come before Xlib's, whose None macro would clash
-// with BorderStyle::None.
-#include "platform/kit/event_driver.h"
-#include "platform/kit/present_plan.h"
-#include "platform/kit/saver_backend.h"
-#include "platform/kit/units.h"
-#include "platform/x11/x_resources.h"
-#include "platform/xsaver/image_sender.h"
-#include "platform/xsaver/saver_options.h"
-#include "platform/xsaver/x_errors.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,6 +22,15 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "platform/kit/event_driver.h"
+#include "platform/kit/present_plan.h"
+#include "platform/kit/saver_backend.h"
+#include "platform/kit/units.h"
+#include "platform/x11/x_resources.h"
+#include "platform/xsaver/image_sender.h"
+#include "platform/xsaver/saver_options.h"
+#include "platform/xsaver/x_errors.h"
 
 namespace {
 
