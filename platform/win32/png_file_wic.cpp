@@ -3,14 +3,15 @@
 
 #include "tools/png_file.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <wincodec.h>
-
 #include <cstdio>
 #include <vector>
+
+// The platform's headers (through png_file.h) before <windows.h>.
+#include "platform/win32/system_text.h"
+#include "platform/win32/windows_api.h"
+
+#include <objbase.h>
+#include <wincodec.h>
 
 namespace {
 
@@ -33,29 +34,11 @@ class ComReference {
   Interface* object_ = nullptr;
 };
 
-std::wstring Widen(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
-
 // "<what> failed: <the system's message> (0x...)".
-std::string Failure(const char* what, HRESULT result) {
-  char message[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(result), 0,
-                 message, sizeof message, nullptr);
-  std::string text = message;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
+std::string ComFailure(const char* what, HRESULT result) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  std::string why = std::string(what) + " failed";
-  if (!text.empty()) why += ": " + text;
-  return why + " (" + code + ")";
+  return Failure(what, static_cast<DWORD>(result)) + " (" + code + ")";
 }
 
 // Writes the canvas to `path` as an 8-bit RGB PNG; every COM object is
@@ -65,32 +48,32 @@ std::string Encode(const Canvas& canvas, const std::wstring& path) {
   ComReference<IWICImagingFactory> factory;
   if (FAILED(result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                        IID_PPV_ARGS(factory.Out())))) {
-    return Failure("creating the imaging factory", result);
+    return ComFailure("creating the imaging factory", result);
   }
   ComReference<IWICStream> stream;
-  if (FAILED(result = factory->CreateStream(stream.Out()))) return Failure("creating a stream", result);
+  if (FAILED(result = factory->CreateStream(stream.Out()))) return ComFailure("creating a stream", result);
   if (FAILED(result = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) {
-    return Failure("opening the file", result);
+    return ComFailure("opening the file", result);
   }
   ComReference<IWICBitmapEncoder> encoder;
   if (FAILED(result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out()))) {
-    return Failure("creating the PNG encoder", result);
+    return ComFailure("creating the PNG encoder", result);
   }
   if (FAILED(result = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) {
-    return Failure("starting the PNG encoder", result);
+    return ComFailure("starting the PNG encoder", result);
   }
   ComReference<IWICBitmapFrameEncode> frame;
   ComReference<IPropertyBag2> frame_options;
   if (FAILED(result = encoder->CreateNewFrame(frame.Out(), frame_options.Out())) ||
       FAILED(result = frame->Initialize(frame_options.Get()))) {
-    return Failure("starting the image", result);
+    return ComFailure("starting the image", result);
   }
   const auto width = static_cast<UINT>(canvas.Width());
   const auto height = static_cast<UINT>(canvas.Height());
-  if (FAILED(result = frame->SetSize(width, height))) return Failure("setting the image size", result);
+  if (FAILED(result = frame->SetSize(width, height))) return ComFailure("setting the image size", result);
   // Three bytes a pixel, blue first: the encoder writes it as 8-bit RGB.
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  if (FAILED(result = frame->SetPixelFormat(&format))) return Failure("setting the pixel format", result);
+  if (FAILED(result = frame->SetPixelFormat(&format))) return ComFailure("setting the pixel format", result);
   if (!IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) return "the PNG encoder does not take 24-bit pixels";
 
   std::vector<BYTE> row(static_cast<std::size_t>(width) * 3);
@@ -102,11 +85,11 @@ std::string Encode(const Canvas& canvas, const std::wstring& path) {
       row[3 * x + 2] = static_cast<BYTE>(pixels[x] >> 16);
     }
     if (FAILED(result = frame->WritePixels(1, width * 3, static_cast<UINT>(row.size()), row.data()))) {
-      return Failure("writing the pixels", result);
+      return ComFailure("writing the pixels", result);
     }
   }
   if (FAILED(result = frame->Commit()) || FAILED(result = encoder->Commit())) {
-    return Failure("finishing the file", result);
+    return ComFailure("finishing the file", result);
   }
   return {};
 }
@@ -116,10 +99,10 @@ std::string Encode(const Canvas& canvas, const std::wstring& path) {
 std::string WritePng(const Canvas& canvas, const std::string& path) {
   const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::string partial = path + ".partial";
-  const std::wstring wide_partial = Widen(partial);
+  const std::wstring wide_partial = Widen(partial.c_str());
   std::string why = Encode(canvas, wide_partial);
-  if (why.empty() && !MoveFileExW(wide_partial.c_str(), Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    why = "cannot rename " + partial + " to " + path + ": " + Failure("MoveFileEx", HRESULT_FROM_WIN32(GetLastError()));
+  if (why.empty() && !MoveFileExW(wide_partial.c_str(), Widen(path.c_str()).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    why = "cannot rename " + partial + " to " + path + ": " + ComFailure("MoveFileEx", HRESULT_FROM_WIN32(GetLastError()));
   } else if (!why.empty()) {
     why = "cannot write " + partial + ": " + why;
   }
