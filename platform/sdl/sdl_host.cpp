@@ -21,23 +21,11 @@
 #include "platform/kit/present_plan.h"
 #include "platform/sdl/wayland_seat_probe.h"
 #include "platform/sdl/x11_window_manager.h"
+#include "platform/x11/lost_display.h"
+#include "platform/x11/x_resources.h"
 #include "platform/kit/units.h"
 
 namespace {
-
-// Xlib reports a lost connection through a process-wide callback with no
-// user data, so the program's name for its message waits here.
-const char* program_for_display_errors = "";
-
-// The X server went away (it ended, or the connection broke): there is
-// nothing left to draw on. One line says so, and the program ends at once
-// without touching the dead connection again.
-int ReportLostDisplay(Display* display) {
-  std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_for_display_errors,
-               display != nullptr ? DisplayString(display) : "");
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 // A request about a window that no longer exists fails with a protocol
 // error, and Xlib's default answer to any such error is to end the program.
@@ -61,22 +49,11 @@ void Report(const char* program, const char* what, const char* why) {
 }
 
 // Logical DPI as the X desktop sets it (the Xft.dpi resource), or 0.
-double XftDpi(SDL_Window* window) {
+double DesktopDpi(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0;
-  const char* resources = XResourceManagerString(info.info.x11.display);
-  if (resources == nullptr) return 0.0;
-  const std::string_view text(resources);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    constexpr std::string_view kKey = "Xft.dpi:";
-    if (line.substr(0, kKey.size()) == kKey) return std::atof(std::string(line.substr(kKey.size())).c_str());
-    at = end + 1;
-  }
-  return 0.0;
+  return XftDpi(info.info.x11.display);
 }
 
 // Why no desktop could be reached, in the user's terms.
@@ -234,7 +211,7 @@ bool SdlWindowRun::OpenWindow() {
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     wm_.emplace(info.info.x11.display, info.info.x11.window);
   }
-  const double twips_per_pixel = TwipsPerPixel(XftDpi(window_));
+  const double twips_per_pixel = TwipsPerPixel(DesktopDpi(window_));
   if (!borderless) PlaceNormally(twips_per_pixel);
 
   // The drawing area as it will be when shown: the whole display for a
@@ -549,8 +526,8 @@ int SdlWindowRun::Run() {
   if (x11_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (x11_) {
-    program_for_display_errors = program_;
-    XSetIOErrorHandler(ReportLostDisplay);
+    // The X server going away leaves nothing to draw on: one line says so.
+    ReportLostDisplay(program_);
     XSetErrorHandler(IgnoreProtocolError);
   }
 

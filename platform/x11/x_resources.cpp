@@ -1,5 +1,7 @@
 #include "platform/x11/x_resources.h"
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -17,3 +19,5 @@ double XftDpiFromResources(const char* resources) {
   }
   return 0.0;
 }
+
+double XftDpi(Display* display) { return display != nullptr ? XftDpiFromResources(XResourceManagerString(display)) : 0.0; }

@@ -5,3 +5,8 @@
 // missing or sets none. Reading the text needs no X call, so every X backend
 // shares this.
 double XftDpiFromResources(const char* resources);
+
+struct _XDisplay;
+
+// The same for the desktop of an open display, or 0.
+double XftDpi(_XDisplay* display);

@@ -260,7 +260,7 @@ int XSaverRun::Run() {
   // even refuse us).
   XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
 
-  const double dpi = XftDpiFromResources(XResourceManagerString(display_));
+  const double dpi = XftDpi(display_);
   driver_ = std::make_unique<EventDriver>(form_, attributes.width, attributes.height, TwipsPerPixel(dpi));
   sender_ = std::make_unique<ImageSender>(display_, window_, attributes.visual, attributes.depth);
   plan_.Resize(attributes.width, attributes.height);
