@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "common/icon.h"
 #include "platform/kit/event_driver.h"
 #include "platform/kit/present_plan.h"
+#include "platform/kit/startup_failure.h"
 #include "platform/sdl/wayland_seat_probe.h"
 #include "platform/sdl/x11_window_manager.h"
 #include "platform/x11/lost_display.h"
@@ -42,10 +42,6 @@ constexpr std::int64_t kFillWait = 1'000'000'000;
 std::int64_t Now() {
   static const double kNanosecondsPerCount = 1e9 / static_cast<double>(SDL_GetPerformanceFrequency());
   return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) * kNanosecondsPerCount);
-}
-
-void Report(const char* program, const char* what, const char* why) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, what, why);
 }
 
 // Logical DPI as the X desktop sets it (the Xft.dpi resource), or 0.
@@ -196,7 +192,7 @@ bool SdlWindowRun::OpenWindow() {
   }
   window_ = SDL_CreateWindow(properties.caption, x, y, normal_width_, normal_height_, flags);
   if (window_ == nullptr) {
-    Report(program_, "cannot create the window", SDL_GetError());
+    ReportStartupFailure(program_, StartupFailure::NoWindow, SDL_GetError());
     return false;
   }
   if (properties.icon) {
@@ -499,14 +495,13 @@ int SdlWindowRun::Run() {
               " offers no input seat (wl_seat)";
     const char* x11_display = std::getenv("DISPLAY");
     if (requested != nullptr || x11_display == nullptr || *x11_display == '\0') {
-      Report(program_, "cannot open a display", no_seat.c_str());
-      return 1;
+      return ReportStartupFailure(program_, StartupFailure::NoDisplay, no_seat);
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   const auto report_no_display = [&] {
     const std::string why = no_seat.empty() ? DisplayFailure() : DisplayFailure() + "; " + no_seat;
-    Report(program_, "cannot open a display", why.c_str());
+    ReportStartupFailure(program_, StartupFailure::NoDisplay, why);
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     report_no_display();

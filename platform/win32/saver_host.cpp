@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/event_driver.h"
 #include "platform/kit/saver_backend.h"
+#include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
 #include "platform/win32/canvas_presenter.h"
 #include "platform/win32/resources/resource_ids.h"
@@ -79,7 +79,7 @@ class SaverRun {
   void End() { ending_ = true; }
   bool Ours(HWND window) const;
   std::int64_t Now() const { return wait_.Now(); }
-  int Fail(const std::string& why) const;
+  int Fail(StartupFailure kind, const std::string& detail) const;
 
   MakeForm make_form_;
   const char* program_;
@@ -106,9 +106,8 @@ SaverRun::~SaverRun() {
   if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
-int SaverRun::Fail(const std::string& why) const {
-  std::fprintf(stderr, "%s: %s\n", program_, why.c_str());
-  return 1;
+int SaverRun::Fail(StartupFailure kind, const std::string& detail) const {
+  return ReportStartupFailure(program_, kind, detail);
 }
 
 bool SaverRun::Ours(HWND window) const {
@@ -297,7 +296,7 @@ int SaverRun::Loop() {
 }
 
 int SaverRun::FullScreen() {
-  if (!Prepare()) return Fail("RegisterClassEx failed");
+  if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   full_screen_ = true;
   GetCursorPos(&start_cursor_);
   std::vector<RECT> monitors;
@@ -313,7 +312,7 @@ int SaverRun::FullScreen() {
   owner_ = CreateWindowExW(0, kSaverClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
   for (const RECT& monitor : monitors) {
     if (OpenView(owner_, WS_POPUP, WS_EX_TOPMOST, monitor) == nullptr) {
-      return Fail("CreateWindowEx failed");
+      return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     }
   }
   ShowCursor(FALSE);
@@ -323,13 +322,16 @@ int SaverRun::FullScreen() {
 }
 
 int SaverRun::Preview(HWND parent) {
-  if (!IsWindow(parent)) return Fail("the preview window is not a window");
-  if (!Prepare()) return Fail("RegisterClassEx failed");
+  if (!IsWindow(parent)) {
+    return Fail(StartupFailure::NotAWindow,
+                "the preview window " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)) + " is not a window");
+  }
+  if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   RECT area{};
   GetClientRect(parent, &area);
   preview_parent_ = parent;
   SaverView* view = OpenView(parent, WS_CHILD, 0, area);
-  if (view == nullptr) return Fail("CreateWindowEx failed");
+  if (view == nullptr) return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
   Start(*view);
   return Loop();
 }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/desktop_backend.h"
 #include "platform/kit/event_driver.h"
+#include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
 #include "platform/win32/canvas_presenter.h"
 #include "platform/win32/resources/resource_ids.h"
@@ -73,7 +73,7 @@ class Win32WindowRun {
   // One pass of the loop's own work: the tick if one is due, then the picture.
   void Step();
   std::int64_t Now() const { return wait_.Now(); }
-  int Fail(const std::string& why) const;
+  int Fail(StartupFailure kind, const std::string& detail) const;
 
   Form& form_;
   const char* program_;
@@ -102,9 +102,8 @@ Win32WindowRun::~Win32WindowRun() {
   if (small_icon_ != nullptr) DestroyIcon(small_icon_);
 }
 
-int Win32WindowRun::Fail(const std::string& why) const {
-  std::fprintf(stderr, "%s: cannot open a display: %s\n", program_, why.c_str());
-  return 1;
+int Win32WindowRun::Fail(StartupFailure kind, const std::string& detail) const {
+  return ReportStartupFailure(program_, kind, detail);
 }
 
 LRESULT CALLBACK Win32WindowRun::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -234,7 +233,7 @@ bool Win32WindowRun::OpenWindow() {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = kWindowClass;
   if (RegisterClassExW(&window_class) == 0) {
-    Fail(Failure("RegisterClassEx", GetLastError()));
+    Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
     return false;
   }
   class_registered_ = true;
@@ -268,7 +267,7 @@ bool Win32WindowRun::OpenWindow() {
                                        std::max(1, Pixels(properties.width, twips)),
                                        std::max(1, Pixels(properties.height, twips)), owner_, nullptr, instance_, this);
   if (created == nullptr) {
-    Fail(Failure("CreateWindowEx", GetLastError()));
+    Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     return false;
   }
   covers_monitor_ = borderless && properties.window_state == WindowState::Maximized;
