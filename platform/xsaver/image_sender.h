@@ -42,8 +42,6 @@ class ImageSender {
   // True when `event` was the completion of a shared put.
   bool TakeEvent(const XEvent& event);
 
-  bool UsesSharedMemory() const { return shared_ != nullptr; }
-
  private:
   bool CanvasFormat(const XImage& image) const;
   // Writes the rectangle of the canvas into `image` in the window's format.
