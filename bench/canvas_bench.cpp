@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 namespace {
 

@@ -16,10 +16,16 @@
 #include <optional>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/form/gdi.h"
+#include "platform/kit/canvas.h"
 
 namespace {
+
+using gdi::BitBlt;
+using gdi::BLACKNESS;
+using gdi::DeviceContext;
+using gdi::Ellipse;
+using gdi::WHITENESS;
 
 // The checks below look at every pixel after every call; they are left out
 // of the fuzzer's coverage tracing, which would make them most of the time

@@ -1,16 +1,22 @@
 #include "plenwick/frm_cazimel.h"
 
 #include "common/rounding.h"
-#include "platform/system_colors.h"
+#include "platform/form/system_colors.h"
 
 namespace {
+
+// The classic drawing calls by their own names.
+using gdi::BitBlt;
+using gdi::BLACKNESS;
+using gdi::Ellipse;
+using gdi::HDC;
 
 // Design-time properties of the window; the fill and foreground colours are
 // replaced before each disc is drawn, and the background colour is the
 // platform's own until the first frame covers it.
 const FormProperties kCazimelProperties{
     .caption = "Cazimel",
-    .border_style = BorderStyle::None,
+    .border_style = BorderStyle::BSNone,
     .window_state = WindowState::Maximized,
     .show_in_taskbar = false,
     .start_up_position = StartUpPosition::WindowsDefault,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "platform/form/form.h"
 #include "plenwick/particle_set.h"
 
 // Plenwick's window: borderless and covering the screen. Every tick clears

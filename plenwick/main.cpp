@@ -1,4 +1,4 @@
-#include "platform/desktop_window.h"
+#include "platform/kit/desktop_backend.h"
 #include "plenwick/frm_cazimel.h"
 
 int main() {

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/saver_window.h"
+#include "platform/kit/saver_backend.h"
 #include "plenwick/frm_cazimel.h"
 
 // The same window as plenwick's, run in the window a screen-saver host gives it.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 // Every pixel of a canvas as a colour, row by row: what a test compares
 // when it asks whether two pictures are the same.

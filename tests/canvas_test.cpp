@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 #include "tests/canvas_pixels.h"
 
 namespace {

@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/gdi.h"
+#include "platform/form/gdi.h"
+#include "platform/kit/canvas.h"
 
 namespace {
+
+using gdi::BitBlt;
+using gdi::BLACKNESS;
+using gdi::DeviceContext;
+using gdi::Ellipse;
 
 constexpr ColorValue kBlack = 0x000000;
 constexpr ColorValue kPen = 0x0000FF;

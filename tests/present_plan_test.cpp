@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/present_plan.h"
+#include "platform/kit/present_plan.h"
 #include "tests/canvas_pixels.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x_resources.h"
+#include "platform/x11/x_resources.h"
 #include "platform/xsaver/saver_options.h"
 
 namespace {

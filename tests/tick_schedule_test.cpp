@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/tick_schedule.h"
+#include "platform/kit/tick_schedule.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 // Writes the canvas as an 8-bit RGB PNG. The picture goes to a temporary
 // name beside `path` and is renamed when complete, so a failed write leaves

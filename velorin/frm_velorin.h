@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "platform/form/form.h"
 #include "velorin/star_field.h"
 
 // Velorin's window: a maximized tool window on black in which every tick

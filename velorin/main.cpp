@@ -1,4 +1,4 @@
-#include "platform/desktop_window.h"
+#include "platform/kit/desktop_backend.h"
 #include "velorin/frm_velorin.h"
 
 int main() {

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "platform/saver_window.h"
+#include "platform/kit/saver_backend.h"
 #include "velorin/frm_velorin.h"
 
 // The same window as velorin's, run in the window a screen-saver host gives it.

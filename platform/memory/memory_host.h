@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/form_driver.h"
+#include "platform/kit/event_driver.h"
 
 // Runs a form with no window at all: a drawing area of a given size in
 // pixels, no frame round it, and a clock that moves only when told to. Tests,
@@ -23,7 +23,7 @@ class MemoryHost {
   void Resize(int width, int height) { driver_.Resized(width, height); }
 
   const Canvas& TheCanvas() const { return driver_.TheCanvas(); }
-  FormWindow& Window() { return driver_.Window(); }
+  RunningWindow& Window() { return driver_.Window(); }
   bool Unloaded() const { return driver_.UnloadRequested(); }
 
   // Whether a real window would show the canvas now, and marking it shown.
@@ -31,6 +31,6 @@ class MemoryHost {
   void Present() { driver_.Presented(); }
 
  private:
-  FormDriver driver_;
+  EventDriver driver_;
   std::int64_t now_ = 0;
 };

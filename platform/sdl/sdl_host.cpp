@@ -1,15 +1,12 @@
-#include "platform/desktop_window.h"
+#include "platform/kit/desktop_backend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-// Xlib's macro would clash with BorderStyle::None.
-#undef None
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,27 +16,16 @@
 #include <vector>
 
 #include "common/icon.h"
-#include "platform/form_driver.h"
-#include "platform/present_plan.h"
+#include "platform/kit/event_driver.h"
+#include "platform/kit/present_plan.h"
+#include "platform/kit/startup_failure.h"
 #include "platform/sdl/wayland_seat_probe.h"
 #include "platform/sdl/x11_window_manager.h"
-#include "platform/units.h"
+#include "platform/x11/lost_display.h"
+#include "platform/x11/x_resources.h"
+#include "platform/kit/units.h"
 
 namespace {
-
-// Xlib reports a lost connection through a process-wide callback with no
-// user data, so the program's name for its message waits here.
-const char* program_for_display_errors = "";
-
-// The X server went away (it ended, or the connection broke): there is
-// nothing left to draw on. One line says so, and the program ends at once
-// without touching the dead connection again.
-int ReportLostDisplay(Display* display) {
-  std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_for_display_errors,
-               display != nullptr ? DisplayString(display) : "");
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 // A request about a window that no longer exists fails with a protocol
 // error, and Xlib's default answer to any such error is to end the program.
@@ -58,27 +44,12 @@ std::int64_t Now() {
   return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) * kNanosecondsPerCount);
 }
 
-void Report(const char* program, const char* what, const char* why) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, what, why);
-}
-
 // Logical DPI as the X desktop sets it (the Xft.dpi resource), or 0.
-double XftDpi(SDL_Window* window) {
+double DesktopDpi(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0.0;
-  const char* resources = XResourceManagerString(info.info.x11.display);
-  if (resources == nullptr) return 0.0;
-  const std::string_view text(resources);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    constexpr std::string_view kKey = "Xft.dpi:";
-    if (line.substr(0, kKey.size()) == kKey) return std::atof(std::string(line.substr(kKey.size())).c_str());
-    at = end + 1;
-  }
-  return 0.0;
+  return XftDpi(info.info.x11.display);
 }
 
 // Why no desktop could be reached, in the user's terms.
@@ -159,7 +130,7 @@ class SdlWindowRun {
   const char* program_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
-  std::unique_ptr<FormDriver> driver_;
+  std::unique_ptr<EventDriver> driver_;
   bool x11_ = false;
   bool closed_ = false;
   bool shown_ = false;
@@ -193,7 +164,7 @@ SdlWindowRun::~SdlWindowRun() {
 
 bool SdlWindowRun::OpenWindow() {
   const FormProperties& properties = form_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::None;
+  const bool borderless = properties.border_style == BorderStyle::BSNone;
   const bool maximized = properties.window_state == WindowState::Maximized;
 
   Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -221,7 +192,7 @@ bool SdlWindowRun::OpenWindow() {
   }
   window_ = SDL_CreateWindow(properties.caption, x, y, normal_width_, normal_height_, flags);
   if (window_ == nullptr) {
-    Report(program_, "cannot create the window", SDL_GetError());
+    ReportStartupFailure(program_, StartupFailure::NoWindow, SDL_GetError());
     return false;
   }
   if (properties.icon) {
@@ -236,7 +207,7 @@ bool SdlWindowRun::OpenWindow() {
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
     wm_.emplace(info.info.x11.display, info.info.x11.window);
   }
-  const double twips_per_pixel = TwipsPerPixel(XftDpi(window_));
+  const double twips_per_pixel = TwipsPerPixel(DesktopDpi(window_));
   if (!borderless) PlaceNormally(twips_per_pixel);
 
   // The drawing area as it will be when shown: the whole display for a
@@ -249,7 +220,7 @@ bool SdlWindowRun::OpenWindow() {
     width = display.w;
     height = display.h;
   }
-  driver_ = std::make_unique<FormDriver>(form_, width, height, twips_per_pixel);
+  driver_ = std::make_unique<EventDriver>(form_, width, height, twips_per_pixel);
   wants_maximize_ = maximized && !borderless;
   fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow && wm_ && wm_->Present();
   if (properties.border_style == BorderStyle::FixedToolWindow) UseToolWindowDecorations(window_);
@@ -524,14 +495,13 @@ int SdlWindowRun::Run() {
               " offers no input seat (wl_seat)";
     const char* x11_display = std::getenv("DISPLAY");
     if (requested != nullptr || x11_display == nullptr || *x11_display == '\0') {
-      Report(program_, "cannot open a display", no_seat.c_str());
-      return 1;
+      return ReportStartupFailure(program_, StartupFailure::NoDisplay, no_seat);
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   const auto report_no_display = [&] {
     const std::string why = no_seat.empty() ? DisplayFailure() : DisplayFailure() + "; " + no_seat;
-    Report(program_, "cannot open a display", why.c_str());
+    ReportStartupFailure(program_, StartupFailure::NoDisplay, why);
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     report_no_display();
@@ -551,8 +521,8 @@ int SdlWindowRun::Run() {
   if (x11_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (x11_) {
-    program_for_display_errors = program_;
-    XSetIOErrorHandler(ReportLostDisplay);
+    // The X server going away leaves nothing to draw on: one line says so.
+    ReportLostDisplay(program_);
     XSetErrorHandler(IgnoreProtocolError);
   }
 

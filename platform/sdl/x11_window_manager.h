@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/form_window.h"
-#include "platform/dirty_region.h"
+#include "platform/kit/running_window.h"
+#include "platform/kit/pixel_rect.h"
 
 struct _XDisplay;
 

@@ -3,41 +3,28 @@
 // covers every monitor with a topmost borderless window of its own form and
 // ends on a key, a click, a real move of the mouse or losing activation;
 // `/p HWND` draws into a child filling the preview window HWND until that
-// goes; `/c` and everything else say that there is nothing to set. The
-// windows' events go to FormDriver through FormLink, as in win32_host.cpp.
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// goes; `/c` and everything else say that there is nothing to set. Each
+// window has a form of its own and its EventDriver, as in win32_host.cpp.
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/present_plan.h"
-#include "platform/units.h"
-#include "platform/win32/resource_ids.h"
-#include "platform/win32/saver_link.h"
+// The platform's headers before <windows.h> (see windows_api.h).
+#include "platform/kit/event_driver.h"
+#include "platform/kit/saver_backend.h"
+#include "platform/kit/startup_failure.h"
+#include "platform/kit/units.h"
+#include "platform/win32/canvas_presenter.h"
+#include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/scr_arguments.h"
-
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
+#include "platform/win32/system_text.h"
+#include "platform/win32/tick_wait.h"
+#include "platform/win32/windows_api.h"
 
 namespace {
 
@@ -46,30 +33,6 @@ constexpr wchar_t kSaverClass[] = L"PlatformScreenSaverWindow";
 // before that counts as the user coming back (Windows sends moves of no
 // distance, and a table may shake a little).
 constexpr int kMouseSlack = 4;
-
-std::wstring Widen(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
-
-// The logical DPI of the window's monitor (Windows 10 and later), else the system's.
-double WindowDpi(HWND window) {
-  using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-    if (FARPROC address = GetProcAddress(user32, "GetDpiForWindow")) {
-      const auto get_dpi = reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(address));
-      if (const UINT dpi = get_dpi(window); dpi != 0) return dpi;
-    }
-  }
-  HDC dc = GetDC(window);
-  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
-  if (dc != nullptr) ReleaseDC(window, dc);
-  return dpi;
-}
 
 BOOL CALLBACK CollectMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPARAM list) {
   reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
@@ -81,17 +44,17 @@ class SaverRun;
 // One window of the saver and the form drawn in it.
 struct SaverView {
   SaverRun* run = nullptr;
-  FormLink* link = nullptr;
+  std::unique_ptr<Form> form;
+  // Made once the window's size and units are known (OpenView).
+  std::unique_ptr<EventDriver> driver;
   HWND window = nullptr;
-  PresentPlan plan;
-  int plan_width = 0;
-  int plan_height = 0;
+  CanvasPresenter presenter;
 };
 
 class SaverRun {
  public:
-  SaverRun(SaverForms& forms, const char* program, const char* title)
-      : forms_(forms), program_(program), title_(Widen(title)), instance_(GetModuleHandleW(nullptr)) {}
+  SaverRun(MakeForm make_form, const char* program, const char* title)
+      : make_form_(make_form), program_(program), title_(Widen(title)), instance_(GetModuleHandleW(nullptr)) {}
   ~SaverRun();
   SaverRun(const SaverRun&) = delete;
   SaverRun& operator=(const SaverRun&) = delete;
@@ -112,19 +75,17 @@ class SaverRun {
   void ClientResized(SaverView& view);
   void Present(SaverView& view);
   void Step();
-  void WaitForEvent();
   int Loop();
   void End() { ending_ = true; }
   bool Ours(HWND window) const;
-  std::int64_t Now() const;
-  int Fail(const std::string& why) const;
+  std::int64_t Now() const { return wait_.Now(); }
+  int Fail(StartupFailure kind, const std::string& detail) const;
 
-  SaverForms& forms_;
+  MakeForm make_form_;
   const char* program_;
   std::wstring title_;
   HINSTANCE instance_;
-  LARGE_INTEGER frequency_{};
-  HANDLE timer_ = nullptr;
+  TickWait wait_;
   HICON icon_ = nullptr;
   bool class_registered_ = false;
   std::vector<std::unique_ptr<SaverView>> views_;
@@ -143,19 +104,10 @@ SaverRun::~SaverRun() {
   if (full_screen_) ShowCursor(TRUE);
   if (class_registered_) UnregisterClassW(kSaverClass, instance_);
   if (icon_ != nullptr) DestroyIcon(icon_);
-  if (timer_ != nullptr) CloseHandle(timer_);
 }
 
-std::int64_t SaverRun::Now() const {
-  LARGE_INTEGER count;
-  QueryPerformanceCounter(&count);
-  const std::int64_t per_second = frequency_.QuadPart;
-  return count.QuadPart / per_second * 1'000'000'000 + count.QuadPart % per_second * 1'000'000'000 / per_second;
-}
-
-int SaverRun::Fail(const std::string& why) const {
-  std::fprintf(stderr, "%s: %s\n", program_, why.c_str());
-  return 1;
+int SaverRun::Fail(StartupFailure kind, const std::string& detail) const {
+  return ReportStartupFailure(program_, kind, detail);
 }
 
 bool SaverRun::Ours(HWND window) const {
@@ -204,7 +156,7 @@ LRESULT SaverRun::Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lp
     End();
     return 0;
   }
-  const bool open = view.link->IsOpen();
+  const bool open = view.driver != nullptr;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // every pixel comes from the canvas
@@ -214,7 +166,7 @@ LRESULT SaverRun::Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lp
       const RECT area = paint.rcPaint;
       EndPaint(view.window, &paint);
       if (open && !IsRectEmpty(&area)) {
-        view.link->Exposed({area.left, area.top, area.right - area.left, area.bottom - area.top});
+        view.driver->Exposed({area.left, area.top, area.right - area.left, area.bottom - area.top});
         Present(view);
       }
       return 0;
@@ -242,7 +194,7 @@ LRESULT SaverRun::Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lp
       if (full_screen_ && ((wparam & 0xFFF0) == SC_SCREENSAVE || (wparam & 0xFFF0) == SC_CLOSE)) return 0;
       break;
     case WM_DPICHANGED:
-      if (open) view.link->SetTwipsPerPixel(TwipsPerPixel(LOWORD(wparam)));
+      if (open) view.driver->Window().twips_per_pixel = TwipsPerPixel(LOWORD(wparam));
       return 0;
     case WM_DESTROY:
       // A preview's parent went and took its children along; a full-screen
@@ -261,9 +213,6 @@ LRESULT SaverRun::Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lp
 }
 
 bool SaverRun::Prepare() {
-  QueryPerformanceFrequency(&frequency_);
-  timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-  if (timer_ == nullptr) timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
   icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
@@ -280,7 +229,7 @@ bool SaverRun::Prepare() {
 SaverView* SaverRun::OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
   auto view = std::make_unique<SaverView>();
   view->run = this;
-  view->link = &forms_.Add();
+  view->form = make_form_();
   SaverView* raw = view.get();
   views_.push_back(std::move(view));
   const HWND created = CreateWindowExW(ex_style, kSaverClass, title_.c_str(), style, area.left, area.top,
@@ -289,56 +238,29 @@ SaverView* SaverRun::OpenView(HWND parent, DWORD style, DWORD ex_style, const RE
   if (created == nullptr) return nullptr;
   RECT client{};
   GetClientRect(created, &client);
-  raw->link->Open(std::max(1L, client.right), std::max(1L, client.bottom), TwipsPerPixel(WindowDpi(created)));
+  raw->driver = std::make_unique<EventDriver>(*raw->form, std::max(1L, client.right), std::max(1L, client.bottom),
+                                              TwipsPerPixel(WindowDpi(created)));
   return raw;
 }
 
 // Load, then on screen: Activate and the whole window painted.
 void SaverRun::Start(SaverView& view) {
-  view.link->Load(Now());
+  view.driver->Load(Now());
   ShowWindow(view.window, SW_SHOW);
   ClientResized(view);
-  view.link->Shown(Now());
-  view.link->Exposed(view.link->TheCanvas().Bounds());
+  view.driver->Shown(Now());
+  view.driver->Exposed(view.driver->TheCanvas().Bounds());
   Present(view);
 }
 
 void SaverRun::ClientResized(SaverView& view) {
   RECT client{};
   if (!GetClientRect(view.window, &client) || client.right <= 0 || client.bottom <= 0) return;
-  view.link->Resized(client.right, client.bottom);
+  view.driver->Resized(client.right, client.bottom);
 }
 
 void SaverRun::Present(SaverView& view) {
-  if (view.window == nullptr || !view.link->IsOpen() || !view.link->WantsPresent()) return;
-  const Canvas& canvas = view.link->TheCanvas();
-  if (canvas.Width() != view.plan_width || canvas.Height() != view.plan_height) {
-    // Allocates: only when the drawing area has a new size.
-    view.plan.Resize(canvas.Width(), canvas.Height());
-    view.plan_width = canvas.Width();
-    view.plan_height = canvas.Height();
-  }
-  RECT client{};
-  GetClientRect(view.window, &client);
-  const PixelRect bounds = Intersection(canvas.Bounds(), {0, 0, client.right, client.bottom});
-  HDC dc = GetDC(view.window);
-  if (dc == nullptr) return;
-  // Canvas rows are 0x00RRGGBB: a 32-bit DIB's blue, green, red, unused.
-  BITMAPINFO bitmap{};
-  bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-  bitmap.bmiHeader.biWidth = canvas.Width();
-  bitmap.bmiHeader.biPlanes = 1;
-  bitmap.bmiHeader.biBitCount = 32;
-  bitmap.bmiHeader.biCompression = BI_RGB;
-  for (const PixelRect& planned : view.plan.Plan(canvas.Dirty())) {
-    const PixelRect rect = Intersection(planned, bounds);
-    if (rect.Empty()) continue;
-    bitmap.bmiHeader.biHeight = -rect.height;
-    SetDIBitsToDevice(dc, rect.x, rect.y, static_cast<DWORD>(rect.width), static_cast<DWORD>(rect.height), rect.x, 0,
-                      0, static_cast<UINT>(rect.height), canvas.Row(rect.y), &bitmap, DIB_RGB_COLORS);
-  }
-  ReleaseDC(view.window, dc);
-  view.link->Presented();
+  if (view.driver != nullptr) view.presenter.Present(view.window, *view.driver);
 }
 
 void SaverRun::Step() {
@@ -346,38 +268,19 @@ void SaverRun::Step() {
   if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) End();
   for (const auto& view : views_) {
     if (view->window == nullptr) continue;
-    view->link->TickIfDue(Now());
+    view->driver->TickIfDue(Now());
     Present(*view);
   }
 }
 
-// Sleeps until a message arrives or the earliest next tick falls due.
-void SaverRun::WaitForEvent() {
-  std::optional<std::int64_t> next;
-  for (const auto& view : views_) {
-    if (const auto tick = view->link->NextTick()) next = next ? std::min(*next, *tick) : *tick;
-  }
-  if (!next) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    return;
-  }
-  const std::int64_t wait = *next - Now();
-  if (wait <= 0) return;
-  if (timer_ != nullptr) {
-    LARGE_INTEGER due;
-    due.QuadPart = -((wait + 99) / 100);  // relative, in 100 ns units, rounded up
-    if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-      MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-      return;
-    }
-  }
-  const auto milliseconds = static_cast<DWORD>(std::min<std::int64_t>((wait + 999'999) / 1'000'000, 1'000'000));
-  MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
 int SaverRun::Loop() {
   while (!ending_) {
-    WaitForEvent();
+    // Until a message arrives or the earliest next tick falls due.
+    std::optional<std::int64_t> next;
+    for (const auto& view : views_) {
+      if (const auto tick = view->driver->NextTick()) next = next ? std::min(*next, *tick) : *tick;
+    }
+    wait_.Until(next);
     MSG message;
     while (!ending_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
@@ -393,7 +296,7 @@ int SaverRun::Loop() {
 }
 
 int SaverRun::FullScreen() {
-  if (!Prepare()) return Fail("RegisterClassEx failed");
+  if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   full_screen_ = true;
   GetCursorPos(&start_cursor_);
   std::vector<RECT> monitors;
@@ -409,7 +312,7 @@ int SaverRun::FullScreen() {
   owner_ = CreateWindowExW(0, kSaverClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
   for (const RECT& monitor : monitors) {
     if (OpenView(owner_, WS_POPUP, WS_EX_TOPMOST, monitor) == nullptr) {
-      return Fail("CreateWindowEx failed");
+      return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     }
   }
   ShowCursor(FALSE);
@@ -419,13 +322,16 @@ int SaverRun::FullScreen() {
 }
 
 int SaverRun::Preview(HWND parent) {
-  if (!IsWindow(parent)) return Fail("the preview window is not a window");
-  if (!Prepare()) return Fail("RegisterClassEx failed");
+  if (!IsWindow(parent)) {
+    return Fail(StartupFailure::NotAWindow,
+                "the preview window " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)) + " is not a window");
+  }
+  if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   RECT area{};
   GetClientRect(parent, &area);
   preview_parent_ = parent;
   SaverView* view = OpenView(parent, WS_CHILD, 0, area);
-  if (view == nullptr) return Fail("CreateWindowEx failed");
+  if (view == nullptr) return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
   Start(*view);
   return Loop();
 }
@@ -438,9 +344,9 @@ int SaverRun::NoSettings(HWND owner) {
 
 }  // namespace
 
-int RunWin32Saver(SaverForms& forms, const char* program_name, const char* title, int argc, char** argv) {
+int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   const ScrCommand command = ParseScrArguments(argc, argv);
-  SaverRun run(forms, program_name, title);
+  SaverRun run(make_form, program_name, title);
   const HWND window = reinterpret_cast<HWND>(command.window);
   switch (command.mode) {
     case ScrCommand::Mode::Run:

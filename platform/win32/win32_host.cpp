@@ -1,36 +1,23 @@
 // The Windows desktop backend: one Win32 window made from the form's
-// property table, its events turned into FormDriver calls (through
-// FormLink, see form_link.h for why), and the changed rectangles of the
-// canvas copied to the window with SetDIBitsToDevice.
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// property table, its events turned into EventDriver calls, and the changed
+// rectangles of the canvas shown by a CanvasPresenter.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 
-#include "platform/present_plan.h"
-#include "platform/units.h"
-#include "platform/win32/form_link.h"
-#include "platform/win32/resource_ids.h"
-
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
+// The platform's headers before <windows.h> (see windows_api.h).
+#include "platform/kit/desktop_backend.h"
+#include "platform/kit/event_driver.h"
+#include "platform/kit/startup_failure.h"
+#include "platform/kit/units.h"
+#include "platform/win32/canvas_presenter.h"
+#include "platform/win32/resources/resource_ids.h"
+#include "platform/win32/system_text.h"
+#include "platform/win32/tick_wait.h"
+#include "platform/win32/windows_api.h"
 
 namespace {
 
@@ -51,45 +38,6 @@ int ShiftState() {
   return shift;
 }
 
-std::wstring Widen(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
-
-// "<call> failed: <the system's message for error>".
-std::string Failure(const char* call, DWORD error) {
-  char message[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, message,
-                 sizeof message, nullptr);
-  std::string text = message;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  std::string why = std::string(call) + " failed";
-  if (!text.empty()) why += ": " + text;
-  return why;
-}
-
-// The logical DPI the window is drawn at: its monitor's, as Windows 10 and
-// later report it to a per-monitor aware program; the system's before that.
-double WindowDpi(HWND window) {
-  using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-    if (FARPROC address = GetProcAddress(user32, "GetDpiForWindow")) {
-      const auto get_dpi = reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(address));
-      if (const UINT dpi = get_dpi(window); dpi != 0) return dpi;
-    }
-  }
-  HDC dc = GetDC(window);
-  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
-  if (dc != nullptr) ReleaseDC(window, dc);
-  return dpi;
-}
-
 MONITORINFO MonitorOf(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -104,8 +52,8 @@ int Pixels(int twips, double twips_per_pixel) { return static_cast<int>(std::lro
 
 class Win32WindowRun {
  public:
-  Win32WindowRun(FormLink& link, const char* program)
-      : link_(link), program_(program), instance_(GetModuleHandleW(nullptr)) {}
+  Win32WindowRun(Form& form, const char* program)
+      : form_(form), program_(program), instance_(GetModuleHandleW(nullptr)) {}
   ~Win32WindowRun();
   Win32WindowRun(const Win32WindowRun&) = delete;
   Win32WindowRun& operator=(const Win32WindowRun&) = delete;
@@ -124,22 +72,20 @@ class Win32WindowRun {
   void Present();
   // One pass of the loop's own work: the tick if one is due, then the picture.
   void Step();
-  void WaitForEvent();
-  std::int64_t Now() const;
-  int Fail(const std::string& why) const;
+  std::int64_t Now() const { return wait_.Now(); }
+  int Fail(StartupFailure kind, const std::string& detail) const;
 
-  FormLink& link_;
+  Form& form_;
   const char* program_;
   HINSTANCE instance_;
-  LARGE_INTEGER frequency_{};
+  TickWait wait_;
+  // Made once the drawing area's size and units are known (OpenWindow).
+  std::unique_ptr<EventDriver> driver_;
   HWND window_ = nullptr;
   HWND owner_ = nullptr;  // hidden; keeps a non-tool window off the taskbar
-  HANDLE timer_ = nullptr;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
-  PresentPlan plan_;  // sized for plan_width_ x plan_height_
-  int plan_width_ = 0;
-  int plan_height_ = 0;
+  CanvasPresenter presenter_;
   bool class_registered_ = false;
   bool covers_monitor_ = false;
   bool wants_maximized_ = false;  // a framed window shown maximized
@@ -154,19 +100,10 @@ Win32WindowRun::~Win32WindowRun() {
   if (class_registered_) UnregisterClassW(kWindowClass, instance_);
   if (big_icon_ != nullptr) DestroyIcon(big_icon_);
   if (small_icon_ != nullptr) DestroyIcon(small_icon_);
-  if (timer_ != nullptr) CloseHandle(timer_);
 }
 
-std::int64_t Win32WindowRun::Now() const {
-  LARGE_INTEGER count;
-  QueryPerformanceCounter(&count);
-  const std::int64_t per_second = frequency_.QuadPart;
-  return count.QuadPart / per_second * 1'000'000'000 + count.QuadPart % per_second * 1'000'000'000 / per_second;
-}
-
-int Win32WindowRun::Fail(const std::string& why) const {
-  std::fprintf(stderr, "%s: cannot open a display: %s\n", program_, why.c_str());
-  return 1;
+int Win32WindowRun::Fail(StartupFailure kind, const std::string& detail) const {
+  return ReportStartupFailure(program_, kind, detail);
 }
 
 LRESULT CALLBACK Win32WindowRun::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -183,7 +120,7 @@ LRESULT CALLBACK Win32WindowRun::WindowProcedure(HWND window, UINT message, WPAR
 }
 
 LRESULT Win32WindowRun::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
-  const bool open = link_.IsOpen();
+  const bool open = driver_ != nullptr;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // every pixel comes from the canvas
@@ -193,7 +130,7 @@ LRESULT Win32WindowRun::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const RECT area = paint.rcPaint;
       EndPaint(window_, &paint);
       if (open && !IsRectEmpty(&area)) {
-        link_.Exposed({area.left, area.top, area.right - area.left, area.bottom - area.top});
+        driver_->Exposed({area.left, area.top, area.right - area.left, area.bottom - area.top});
         Present();
       }
       return 0;
@@ -221,7 +158,7 @@ LRESULT Win32WindowRun::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (open) {
-        link_.KeyDown(static_cast<int>(wparam), ShiftState(), Now());
+        driver_->KeyDown(static_cast<int>(wparam), ShiftState(), Now());
         Present();
       }
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
@@ -254,7 +191,7 @@ LRESULT Win32WindowRun::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_DPICHANGED:
       if (open) {
-        link_.SetTwipsPerPixel(TwipsPerPixel(LOWORD(wparam)));
+        driver_->Window().twips_per_pixel = TwipsPerPixel(LOWORD(wparam));
         if (covers_monitor_) {
           CoverMonitor();
         } else {
@@ -274,8 +211,8 @@ LRESULT Win32WindowRun::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool Win32WindowRun::OpenWindow() {
-  const FormProperties& properties = link_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::None;
+  const FormProperties& properties = form_.Properties();
+  const bool borderless = properties.border_style == BorderStyle::BSNone;
   const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
 
   if (properties.icon) {
@@ -296,7 +233,7 @@ bool Win32WindowRun::OpenWindow() {
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = kWindowClass;
   if (RegisterClassExW(&window_class) == 0) {
-    Fail(Failure("RegisterClassEx", GetLastError()));
+    Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
     return false;
   }
   class_registered_ = true;
@@ -330,7 +267,7 @@ bool Win32WindowRun::OpenWindow() {
                                        std::max(1, Pixels(properties.width, twips)),
                                        std::max(1, Pixels(properties.height, twips)), owner_, nullptr, instance_, this);
   if (created == nullptr) {
-    Fail(Failure("CreateWindowEx", GetLastError()));
+    Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     return false;
   }
   covers_monitor_ = borderless && properties.window_state == WindowState::Maximized;
@@ -338,7 +275,8 @@ bool Win32WindowRun::OpenWindow() {
 
   RECT client{};
   GetClientRect(window_, &client);
-  link_.Open(std::max(1L, client.right), std::max(1L, client.bottom), TwipsPerPixel(WindowDpi(window_)));
+  driver_ = std::make_unique<EventDriver>(form_, std::max(1L, client.right), std::max(1L, client.bottom),
+                                          TwipsPerPixel(WindowDpi(window_)));
   RefreshFrame();
   return true;
 }
@@ -350,7 +288,7 @@ void Win32WindowRun::PlaceWindow() {
     CoverMonitor();
     return;
   }
-  const FormProperties& properties = link_.Properties();
+  const FormProperties& properties = form_.Properties();
   const double twips = TwipsPerPixel(WindowDpi(window_));
   const int width = std::max(1, Pixels(properties.width, twips));
   const int height = std::max(1, Pixels(properties.height, twips));
@@ -379,101 +317,43 @@ void Win32WindowRun::RefreshFrame() {
   RECT outer{}, client{};
   POINT origin{0, 0};
   if (!GetWindowRect(window_, &outer) || !GetClientRect(window_, &client) || !ClientToScreen(window_, &origin)) return;
-  link_.SetFrame(origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
-                 outer.bottom - (origin.y + client.bottom));
+  driver_->SetFrame({origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
+                     outer.bottom - (origin.y + client.bottom)});
 }
 
 void Win32WindowRun::ClientResized() {
   RECT client{};
   if (!GetClientRect(window_, &client) || client.right <= 0 || client.bottom <= 0) return;
-  link_.Resized(client.right, client.bottom);
+  driver_->Resized(client.right, client.bottom);
   RefreshFrame();
 }
 
 void Win32WindowRun::Present() {
-  if (window_ == nullptr || !link_.IsOpen() || !link_.WantsPresent()) return;
-  const Canvas& canvas = link_.TheCanvas();
-  if (canvas.Width() != plan_width_ || canvas.Height() != plan_height_) {
-    // Allocates: only when the drawing area has a new size.
-    plan_.Resize(canvas.Width(), canvas.Height());
-    plan_width_ = canvas.Width();
-    plan_height_ = canvas.Height();
-  }
-  RECT client{};
-  GetClientRect(window_, &client);
-  const PixelRect bounds = Intersection(canvas.Bounds(), {0, 0, client.right, client.bottom});
-  HDC dc = GetDC(window_);
-  if (dc == nullptr) return;
-  // Each rectangle is sent as a top-down bitmap of its own rows: canvas rows
-  // are 0x00RRGGBB, which is a 32-bit DIB's blue, green, red, unused.
-  BITMAPINFO bitmap{};
-  bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
-  bitmap.bmiHeader.biWidth = canvas.Width();
-  bitmap.bmiHeader.biPlanes = 1;
-  bitmap.bmiHeader.biBitCount = 32;
-  bitmap.bmiHeader.biCompression = BI_RGB;
-  for (const PixelRect& planned : plan_.Plan(canvas.Dirty())) {
-    const PixelRect rect = Intersection(planned, bounds);
-    if (rect.Empty()) continue;
-    bitmap.bmiHeader.biHeight = -rect.height;
-    SetDIBitsToDevice(dc, rect.x, rect.y, static_cast<DWORD>(rect.width), static_cast<DWORD>(rect.height), rect.x, 0,
-                      0, static_cast<UINT>(rect.height), canvas.Row(rect.y), &bitmap, DIB_RGB_COLORS);
-  }
-  ReleaseDC(window_, dc);
-  link_.Presented();
+  if (driver_ != nullptr) presenter_.Present(window_, *driver_);
 }
 
 void Win32WindowRun::Step() {
-  link_.TickIfDue(Now());
+  driver_->TickIfDue(Now());
   Present();
 }
 
-// Sleeps until a message arrives or the next tick falls due, on a waitable
-// timer set to the tick's absolute time on the schedule.
-void Win32WindowRun::WaitForEvent() {
-  const std::optional<std::int64_t> next = link_.NextTick();
-  if (!next) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    return;
-  }
-  const std::int64_t wait = *next - Now();
-  if (wait <= 0) return;
-  if (timer_ != nullptr) {
-    LARGE_INTEGER due;
-    due.QuadPart = -((wait + 99) / 100);  // relative, in 100 ns units, rounded up
-    if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
-      MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-      return;
-    }
-  }
-  // Round up, so the wait never ends just before the deadline and spins.
-  const auto milliseconds = static_cast<DWORD>(std::min<std::int64_t>((wait + 999'999) / 1'000'000, 1'000'000));
-  MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
 int Win32WindowRun::Run() {
-  QueryPerformanceFrequency(&frequency_);
-  // A high-resolution timer wakes at the tick's time rather than at the next
-  // system timer interrupt; Windows before 10 (1803) has only the plain kind.
-  timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-  if (timer_ == nullptr) timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-
   if (!OpenWindow()) return 1;
 
-  link_.Load(Now());
-  if (link_.UnloadRequested()) return 0;
-  wants_maximized_ = link_.Properties().window_state == WindowState::Maximized && !covers_monitor_;
+  driver_->Load(Now());
+  if (driver_->UnloadRequested()) return 0;
+  wants_maximized_ = form_.Properties().window_state == WindowState::Maximized && !covers_monitor_;
   ShowWindow(window_, wants_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   shown_ = true;
   if (covers_monitor_) SetForegroundWindow(window_);
   ClientResized();
-  link_.Shown(Now());
+  driver_->Shown(Now());
   Present();
 
-  while (!closed_ && !link_.UnloadRequested()) {
-    WaitForEvent();
+  while (!closed_ && !driver_->UnloadRequested()) {
+    wait_.Until(driver_->NextTick());
     MSG message;
-    while (!closed_ && !link_.UnloadRequested() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (!closed_ && !driver_->UnloadRequested() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {
         closed_ = true;
         break;
@@ -488,7 +368,7 @@ int Win32WindowRun::Run() {
 
 }  // namespace
 
-int RunWin32Window(FormLink& link, const char* program_name) {
-  Win32WindowRun run(link, program_name);
+int RunInDesktopWindow(Form& form, const char* program_name) {
+  Win32WindowRun run(form, program_name);
   return run.Run();
 }

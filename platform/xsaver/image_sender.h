@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/kit/canvas.h"
 
 // Sends rectangles of a canvas to an X window without waiting for the
 // server. Small rectangles (a frame's dots and discs) go as plain PutImage
@@ -41,8 +41,6 @@ class ImageSender {
 
   // True when `event` was the completion of a shared put.
   bool TakeEvent(const XEvent& event);
-
-  bool UsesSharedMemory() const { return shared_ != nullptr; }
 
  private:
   bool CanvasFormat(const XImage& image) const;

@@ -1,19 +1,10 @@
 #include "platform/xsaver/x_errors.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/x11/lost_display.h"
 
 namespace {
 
 XErrorLog error_log;
-const char* program_for_errors = "";
-
-int ReportLostDisplay(Display* display) {
-  std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_for_errors,
-               display != nullptr ? DisplayString(display) : "");
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 int RecordProtocolError(Display* /*display*/, XErrorEvent* error) {
   ++error_log.errors;
@@ -31,7 +22,6 @@ int RecordProtocolError(Display* /*display*/, XErrorEvent* error) {
 XErrorLog& ErrorLog() { return error_log; }
 
 void InstallXErrorHandlers(const char* program) {
-  program_for_errors = program;
-  XSetIOErrorHandler(ReportLostDisplay);
+  ReportLostDisplay(program);
   XSetErrorHandler(RecordProtocolError);
 }

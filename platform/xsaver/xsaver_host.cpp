@@ -6,17 +6,6 @@
 // properties on it. Input belongs to the host, which ends the saver with a
 // signal.
 
-// The platform headers come before Xlib's, whose None macro would clash
-// with BorderStyle::None.
-#include "platform/form_driver.h"
-#include "platform/present_plan.h"
-#include "platform/saver_window.h"
-#include "platform/units.h"
-#include "platform/x_resources.h"
-#include "platform/xsaver/image_sender.h"
-#include "platform/xsaver/saver_options.h"
-#include "platform/xsaver/x_errors.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,12 +16,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include "platform/kit/event_driver.h"
+#include "platform/kit/present_plan.h"
+#include "platform/kit/saver_backend.h"
+#include "platform/kit/startup_failure.h"
+#include "platform/kit/units.h"
+#include "platform/x11/x_resources.h"
+#include "platform/xsaver/image_sender.h"
+#include "platform/xsaver/saver_options.h"
+#include "platform/xsaver/x_errors.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class EndSignals {
     sigaddset(&set_, SIGHUP);
     sigprocmask(SIG_BLOCK, &set_, nullptr);
     fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd_ < 0) error_ = errno;
   }
   ~EndSignals() {
     if (fd_ >= 0) close(fd_);
@@ -69,6 +71,8 @@ class EndSignals {
   EndSignals& operator=(const EndSignals&) = delete;
 
   int Descriptor() const { return fd_; }
+  // Why there is no descriptor.
+  int Error() const { return error_; }
   bool Arrived() const {
     signalfd_siginfo info;
     return fd_ >= 0 && read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
@@ -77,6 +81,7 @@ class EndSignals {
  private:
   sigset_t set_;
   int fd_ = -1;
+  int error_ = 0;
 };
 
 class XSaverRun {
@@ -90,7 +95,7 @@ class XSaverRun {
   int Run();
 
  private:
-  int Fail(const std::string& why) const;
+  int Fail(StartupFailure kind, const std::string& detail) const;
   bool ChooseWindow(std::string& why);
   void OpenOwnWindow();
   void HandleEvent(const XEvent& event);
@@ -108,7 +113,7 @@ class XSaverRun {
   Window window_ = 0;
   bool own_window_ = false;
   Atom delete_window_ = 0;
-  std::unique_ptr<FormDriver> driver_;
+  std::unique_ptr<EventDriver> driver_;
   std::unique_ptr<ImageSender> sender_;
   PresentPlan plan_;
   bool ended_ = false;  // a signal, or the own window closed
@@ -126,9 +131,8 @@ XSaverRun::~XSaverRun() {
   }
 }
 
-int XSaverRun::Fail(const std::string& why) const {
-  std::fprintf(stderr, "%s: %s\n", program_, why.c_str());
-  return 1;
+int XSaverRun::Fail(StartupFailure kind, const std::string& detail) const {
+  return ReportStartupFailure(program_, kind, detail);
 }
 
 bool XSaverRun::ChooseWindow(std::string& why) {
@@ -240,30 +244,30 @@ bool XSaverRun::Wait() {
 }
 
 int XSaverRun::Run() {
-  if (signals_.Descriptor() < 0) return Fail("cannot watch for end signals");
+  if (signals_.Descriptor() < 0) return Fail(StartupFailure::NoEndSignals, std::string("signalfd failed: ") + std::strerror(signals_.Error()));
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') return Fail("cannot open a display: DISPLAY is not set");
-    return Fail(std::string("cannot open a display: no X server answers at DISPLAY=") + name);
+    if (name == nullptr || *name == '\0') return Fail(StartupFailure::NoDisplay, "DISPLAY is not set");
+    return Fail(StartupFailure::NoDisplay, std::string("no X server answers at DISPLAY=") + name);
   }
   InstallXErrorHandlers(program_);
 
   std::string why;
-  if (!ChooseWindow(why)) return Fail(why);
+  if (!ChooseWindow(why)) return Fail(StartupFailure::NotAWindow, why);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, window_, &attributes) == 0) {
-    return Fail(Hex(window_) + " is not a window on the display " + DisplayString(display_));
+    return Fail(StartupFailure::NotAWindow, Hex(window_) + " is not a window on the display " + DisplayString(display_));
   }
-  if (why = ImageSender::Unsupported(attributes.visual); !why.empty()) return Fail("cannot draw: " + why);
+  if (why = ImageSender::Unsupported(attributes.visual); !why.empty()) return Fail(StartupFailure::CannotDraw, why);
   ErrorLog().watched_window = window_;
   // Events anyone may select: the window's size and its uncovered parts.
   // Input is the host's (a button press selected by another client would
   // even refuse us).
   XSelectInput(display_, window_, StructureNotifyMask | ExposureMask);
 
-  const double dpi = XftDpiFromResources(XResourceManagerString(display_));
-  driver_ = std::make_unique<FormDriver>(form_, attributes.width, attributes.height, TwipsPerPixel(dpi));
+  const double dpi = XftDpi(display_);
+  driver_ = std::make_unique<EventDriver>(form_, attributes.width, attributes.height, TwipsPerPixel(dpi));
   sender_ = std::make_unique<ImageSender>(display_, window_, attributes.visual, attributes.depth);
   plan_.Resize(attributes.width, attributes.height);
   sender_->Resize(attributes.width, attributes.height);
@@ -289,7 +293,10 @@ int XSaverRun::Run() {
       HandleEvent(event);
     }
     if (ended_) return 0;
-    if (ErrorLog().watched_window_gone) return Fail("the window " + Hex(window_) + " is gone");
+    if (ErrorLog().watched_window_gone) {
+      std::fprintf(stderr, "%s: the window %s is gone\n", program_, Hex(window_).c_str());
+      return 1;
+    }
     driver_->TickIfDue(Now());
     if (driver_->UnloadRequested()) return 0;
     Present();

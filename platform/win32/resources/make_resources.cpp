@@ -17,7 +17,7 @@
 
 #include "common/icon.h"
 #include "common/version.h"
-#include "platform/win32/resource_ids.h"
+#include "platform/win32/resources/resource_ids.h"
 
 namespace {
 

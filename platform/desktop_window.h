@@ -1,9 +1,0 @@
-#pragma once
-
-#include "platform/form.h"
-
-// Runs `form` in a real desktop window until the window is closed or
-// unloads, and returns the program's exit status; each desktop backend (sdl/
-// on Linux) provides it. When no desktop can be reached it prints one line,
-// "<program>: cannot open a display: <why>", on stderr and returns 1.
-int RunInDesktopWindow(Form& form, const char* program_name);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/color.h"
+
+class Canvas;
+
+// <windows.h> defines BLACKNESS and WHITENESS as macros, which would turn the
+// declarations below into nonsense: a Win32 file includes the platform's
+// headers first and <windows.h> after them (platform/win32/windows_api.h),
+// and names nothing of gdi:: itself.
+#if defined(BLACKNESS) || defined(WHITENESS)
+#error "platform/form/gdi.h must come before <windows.h>"
+#endif
+
+// The drawing calls of the classic desktop's graphics library, by their own
+// names and arguments, done on the platform's canvas so they behave the same
+// on every system. In a namespace of their own, so they can meet the system's
+// calls of the same names. A device context is a window's drawing surface
+// with the pen and brush its form last set.
+namespace gdi {
+
+struct DeviceContext {
+  Canvas* canvas = nullptr;
+  ColorValue pen = 0;
+  ColorValue brush = 0;
+  bool hollow_brush = true;  // a transparent fill style: outlines only
+};
+using HDC = DeviceContext*;
+
+// Raster operations that need no source.
+inline constexpr std::uint32_t BLACKNESS = 0x00000042;
+inline constexpr std::uint32_t WHITENESS = 0x00FF0062;
+
+// Fills the rectangle at (x, y), width by height pixels, clipped, for the
+// raster operations above; the source is not read. Returns nonzero when done,
+// 0 for an operation it does not know.
+int BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+           std::uint32_t raster_operation);
+
+// The ellipse in the box [left, right) x [top, bottom), outlined with the pen
+// and filled with the brush (see Canvas::Ellipse). Returns nonzero.
+int Ellipse(HDC dc, int left, int top, int right, int bottom);
+
+}  // namespace gdi

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/color.h"
+#include "platform/kit/dirty_region.h"
+
+// The software raster every window draws into: one 32-bit pixel per device
+// pixel, 0x00RRGGBB, rows top to bottom. Every primitive clips to the canvas
+// and records the pixels it changed in Dirty(), so a backend shows only those.
+// Coordinates are device pixels; the origin is the top-left corner.
+class Canvas {
+ public:
+  Canvas(int width, int height, ColorValue fill);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelRect Bounds() const { return {0, 0, width_, height_}; }
+
+  // The pixel format a backend copies: 0x00RRGGBB, Width() pixels per row.
+  const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  ColorValue ColorAt(int x, int y) const;
+
+  // New size; the pixels both sizes share are kept, the rest take `fill`.
+  // The whole canvas counts as changed.
+  void Resize(int width, int height, ColorValue fill);
+
+  // Sets one pixel; outside the canvas nothing happens.
+  void SetPixel(int x, int y, ColorValue color);
+
+  // Fills `rect`, clipped to the canvas. Filling with black costs what it
+  // changes: only the parts that may hold other colours are visited.
+  void FillRect(const PixelRect& rect, ColorValue color);
+
+  // Outline of a circle, centre and radius in pixels (fractions allowed). A
+  // circle under one pixel in radius is the one pixel containing its centre,
+  // so the same centre always hits the same pixel; larger ones are the pixels
+  // whose centres lie within half a pixel of the circle. Non-finite input and
+  // any part outside the canvas draw nothing.
+  void Circle(double centre_x, double centre_y, double radius, ColorValue color);
+
+  // The ellipse inscribed in the box [left, right) x [top, bottom): the
+  // pixels whose centres lie inside it or on it, those at its edge (a
+  // neighbour left, right, above or below is outside) in `pen`, the rest in
+  // `brush`, or left as they are when `brush` is empty. A 1x1 box is one
+  // pixel, 2x2 four. Reversed boxes are put the right way round; clipped.
+  void Ellipse(long long left, long long top, long long right, long long bottom, ColorValue pen,
+               std::optional<ColorValue> brush);
+
+  DirtyRegion& Dirty() { return dirty_; }
+  const DirtyRegion& Dirty() const { return dirty_; }
+  // Together cover every pixel that may not be black: the rectangles of
+  // shapes and fills, and one box round all single pixels set.
+  const DirtyRegion& Ink() const { return ink_; }
+  const PixelRect& DotInk() const { return dot_ink_; }
+
+  static std::uint32_t ToPixel(ColorValue color) {
+    return (static_cast<std::uint32_t>(RedOf(color)) << 16) | (static_cast<std::uint32_t>(GreenOf(color)) << 8) |
+           static_cast<std::uint32_t>(BlueOf(color));
+  }
+
+ private:
+  std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  // Writes one pixel inside the canvas, recording the change and the ink.
+  void PutDot(int x, int y, std::uint32_t value);
+  // Sets the pixels of `area` (inside the canvas) to `value` and records
+  // the box round those that changed.
+  void FillAndRecord(const PixelRect& area, std::uint32_t value);
+  void AddInk(const PixelRect& rect, std::uint32_t value) {
+    if (value != 0) ink_.Add(rect);
+  }
+
+  // Which pixels of a small box an ellipse covers, row by row as bit masks,
+  // and which of them are its edge.
+  static constexpr int kSmallShape = 16;
+  struct EllipseShape {
+    std::array<std::uint16_t, kSmallShape> inside{};
+    std::array<std::uint16_t, kSmallShape> edge{};
+    bool known = false;
+  };
+  const EllipseShape& SmallShape(int w, int h);
+
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+  DirtyRegion dirty_;
+  DirtyRegion ink_;
+  // Single pixels (the dots of circles) come many a frame and are never
+  // cleared by a fill in the programs that draw them, so one box is enough.
+  PixelRect dot_ink_;
+  std::array<EllipseShape, kSmallShape * kSmallShape> small_shapes_{};
+};

@@ -1,0 +1,91 @@
+#include "platform/kit/event_driver.h"
+
+#include <algorithm>
+
+#include "platform/form/system_colors.h"
+
+EventDriver::EventDriver(Form& form, int width, int height, double twips_per_pixel)
+    : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel) {
+  form_.window_ = &window_;
+  window_.dc.pen = ResolveColor(form.ForeColor());
+  window_.dc.brush = ResolveColor(form.FillColor());
+  window_.dc.hollow_brush = form.Properties().fill_style == FillStyle::Transparent;
+}
+
+EventDriver::~EventDriver() { form_.window_ = nullptr; }
+
+void EventDriver::Load(std::int64_t now) {
+  // A timer that has an interval at design time ticks from load on.
+  timer_changes_seen_ = form_.FormTimer().Changes();
+  schedule_.Start(now, form_.FormTimer().Ticking() ? form_.FormTimer().Interval() : 0);
+  form_.Load();
+  AfterHandler(now);
+}
+
+void EventDriver::Shown(std::int64_t now) {
+  if (activated_ || window_.unload_requested) return;
+  activated_ = true;
+  form_.Activate();
+  AfterHandler(now);
+}
+
+std::optional<std::int64_t> EventDriver::NextTick() const {
+  if (!schedule_.Running()) return std::nullopt;
+  return schedule_.NextTick();
+}
+
+void EventDriver::TickIfDue(std::int64_t now) {
+  if (window_.unload_requested || !schedule_.TakeDueTick(now)) return;
+  form_.Timer();
+  AfterHandler(now);
+}
+
+bool EventDriver::Tick(std::int64_t now) {
+  if (window_.unload_requested || !schedule_.Running()) return false;
+  form_.Timer();
+  AfterHandler(now);
+  return true;
+}
+
+void EventDriver::KeyDown(int key_code, int shift, std::int64_t now) {
+  if (window_.unload_requested) return;
+  if (std::find(held_at_focus_.begin(), held_at_focus_.end(), key_code) != held_at_focus_.end()) return;
+  form_.KeyDown(key_code, shift);
+  AfterHandler(now);
+}
+
+void EventDriver::KeyUp(int key_code) { std::erase(held_at_focus_, key_code); }
+
+void EventDriver::FocusArrived(const std::vector<int>& keys_down) { held_at_focus_ = keys_down; }
+
+void EventDriver::Exposed(const PixelRect& rect) {
+  Canvas& canvas = window_.canvas;
+  const PixelRect area = Intersection(rect, canvas.Bounds());
+  if (!form_.Properties().auto_redraw) canvas.FillRect(area, ResolveColor(form_.BackColor()));
+  canvas.Dirty().Add(area);
+  window_.refresh_requested = true;
+}
+
+void EventDriver::Resized(int width, int height) {
+  Canvas& canvas = window_.canvas;
+  if (width == canvas.Width() && height == canvas.Height()) return;
+  canvas.Resize(width, height, ResolveColor(form_.BackColor()));
+  window_.refresh_requested = true;
+}
+
+bool EventDriver::WantsPresent() const {
+  if (window_.canvas.Dirty().Empty()) return false;
+  return !form_.Properties().auto_redraw || window_.refresh_requested;
+}
+
+void EventDriver::Presented() {
+  window_.canvas.Dirty().Clear();
+  window_.refresh_requested = false;
+}
+
+void EventDriver::AfterHandler(std::int64_t now) {
+  TimerControl& timer = form_.FormTimer();
+  if (timer.Changes() == timer_changes_seen_) return;
+  timer_changes_seen_ = timer.Changes();
+  schedule_.Start(now, timer.Ticking() ? timer.Interval() : 0);
+}

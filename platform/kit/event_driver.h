@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/form/form.h"
+#include "platform/kit/running_window.h"
+#include "platform/kit/tick_schedule.h"
+
+// Delivers a form's events in the order the classic runtime guarantees and
+// keeps the state every backend shares: Load before the window is shown,
+// Activate once when it first is, Timer ticks paced by the timer control,
+// and the repaint rules of the property table. A backend only turns its
+// native events into these calls and shows the canvas when asked.
+// Times are a steady clock's nanoseconds.
+class EventDriver {
+ public:
+  EventDriver(Form& form, int width, int height, double twips_per_pixel);
+  ~EventDriver();
+  EventDriver(const EventDriver&) = delete;
+  EventDriver& operator=(const EventDriver&) = delete;
+
+  RunningWindow& Window() { return window_; }
+  const Canvas& TheCanvas() const { return window_.canvas; }
+
+  void Load(std::int64_t now);
+  // The window is on screen: raises Activate the first time only.
+  void Shown(std::int64_t now);
+  bool Activated() const { return activated_; }
+
+  // When the next tick is due, if the timer is ticking.
+  std::optional<std::int64_t> NextTick() const;
+  // Raises Timer if a tick is due at `now`.
+  void TickIfDue(std::int64_t now);
+  // Raises Timer unconditionally if the timer is ticking (the memory
+  // backend's frame step); false when it is not.
+  bool Tick(std::int64_t now);
+
+  // A key pressed while the window has the focus raises KeyDown, unless it
+  // was already down when the focus arrived: such a key is no press, nor is
+  // its release, and it counts again only once it has been released.
+  void KeyDown(int key_code, int shift, std::int64_t now);
+  void KeyUp(int key_code);
+  // The window got the keyboard focus with these keys down.
+  void FocusArrived(const std::vector<int>& keys_down);
+  // Part of the window was uncovered: without a persistent image it shows
+  // the background colour, with one it is painted from the image.
+  void Exposed(const PixelRect& rect);
+  // The drawing area has a new size in pixels.
+  void Resized(int width, int height);
+  void SetFrame(const WindowFrame& frame) { window_.frame = frame; }
+
+  bool UnloadRequested() const { return window_.unload_requested; }
+  // True when the canvas has changes to be shown now: at once without a
+  // persistent image, after Refresh (or a repaint) with one.
+  bool WantsPresent() const;
+  // The backend has shown every dirty rectangle.
+  void Presented();
+
+ private:
+  // After every handler: a changed timer interval restarts the schedule.
+  void AfterHandler(std::int64_t now);
+
+  Form& form_;
+  RunningWindow window_;
+  TickSchedule schedule_;
+  unsigned timer_changes_seen_ = 0;
+  bool activated_ = false;
+  std::vector<int> held_at_focus_;
+};

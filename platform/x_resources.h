@@ -1,7 +1,0 @@
-#pragma once
-
-// The logical DPI an X desktop sets in its resource database (the Xft.dpi
-// line of the text XResourceManagerString returns), or 0 when the text is
-// missing or sets none. Reading the text needs no X call, so every X backend
-// shares this.
-double XftDpiFromResources(const char* resources);
