@@ -311,7 +311,9 @@ fi
 if [ -n "$ppid" ]; then
   alive "plenwick: keeps running across the window manager restart" "$ppid"
   timeout 5 wmctrl -i -a "$pwid"
-  wait_geometry "$pwid" "0 0 $screen_w $screen_h" 3
+  # The new openbox takes the windows over one by one; on a loaded machine
+  # putting the full-screen one back over the screen was seen to take over 3 s.
+  wait_geometry "$pwid" "0 0 $screen_w $screen_h" 8
   verdict "plenwick: after the restart it covers the screen: ${screen_w}x${screen_h} at 0,0" "$geo"
   drawing plenwick-wm-restart "$pwid" discs
 fi
