@@ -42,7 +42,10 @@ _xsession_xvfb() {
   for _ in 1 2; do
     # Made here, so that it is there before Xvfb opens it.
     numfile=$(mktemp "$dir/display.XXXXXX") || break
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" 3>"$numfile" \
+    # -noreset: the server stays as it is when its last client goes, rather
+    # than starting over (a client connecting then can be turned away, and
+    # the root's properties and resources would be lost).
+    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" 3>"$numfile" \
       >>"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     number=
@@ -121,12 +124,27 @@ start_xsession() {
   export DISPLAY=:$number
   unset WAYLAND_DISPLAY
 
-  "$wm" --sm-disable >"$XSESSION_DIR/$wm.log" 2>&1 &
-  XSESSION_WM_PID=$!
+  # The server must answer a client before the window manager is started.
+  if ! wait_until 5 xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; then
+    echo "start_xsession: Xvfb on $DISPLAY does not answer:" >&2
+    sed 's/^/  /' "$XSESSION_DIR/xvfb.log" >&2
+    stop_xsession
+    return 1
+  fi
 
-  # The window manager sets _NET_SUPPORTING_WM_CHECK on the root once it manages the screen.
-  wait_until 6 _xsession_managed "$XSESSION_WM_PID" && kill -0 "$XSESSION_WM_PID" 2>/dev/null &&
-    _xsession_wm_ready && return 0
+  # The window manager sets _NET_SUPPORTING_WM_CHECK on the root once it
+  # manages the screen. One that ends at once (it could not open the display:
+  # seen once with many servers starting side by side) is started once more.
+  local attempt
+  for attempt in 1 2; do
+    "$wm" --sm-disable >>"$XSESSION_DIR/$wm.log" 2>&1 &
+    XSESSION_WM_PID=$!
+    wait_until 6 _xsession_managed "$XSESSION_WM_PID" && kill -0 "$XSESSION_WM_PID" 2>/dev/null &&
+      _xsession_wm_ready && return 0
+    kill -0 "$XSESSION_WM_PID" 2>/dev/null && break
+    wait "$XSESSION_WM_PID" 2>/dev/null
+    echo "start_xsession: $wm ended at once on $DISPLAY (try $attempt)" >>"$XSESSION_DIR/$wm.log"
+  done
   echo "start_xsession: $wm is not managing $DISPLAY:" >&2
   sed 's/^/  /' "$XSESSION_DIR/$wm.log" >&2
   stop_xsession
