@@ -17,6 +17,16 @@ geometry() {
     /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }'
 }
 
+# icon_of WINDOW: "<width>,<height> <values>" of its _NET_WM_ICON, a list of
+# CARDINALs: width, height, then width*height pixels.
+icon_of() {
+  local icon head count
+  icon=$(xprop -id "$1" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null | sed -n 's/^[^=]* = //p')
+  head=$(echo "$icon" | cut -d, -f1-2 | tr -d ' ')
+  count=$(echo "$icon" | tr ',' '\n' | grep -c '[0-9]')
+  echo "${head:-none} $count"
+}
+
 # screen_size: "width height" of the screen.
 screen_size() { xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }'; }
 

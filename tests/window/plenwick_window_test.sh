@@ -88,12 +88,9 @@ extents=$(prop "$wid" _NET_FRAME_EXTENTS)
 [ "$extents" = "0, 0, 0, 0" ]
 verdict "no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "${extents:-none}"
 
-# The icon is a list of CARDINALs: width, height, then width*height pixels.
-icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null | sed -n 's/^[^=]* = //p')
-icon_head=$(echo "$icon" | cut -d, -f1-2 | tr -d ' ')
-icon_count=$(echo "$icon" | tr ',' '\n' | grep -c '[0-9]')
+read -r icon_head icon_count < <(icon_of "$wid")
 [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
-verdict "_NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
+verdict "_NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
 
 # Screenshots of the whole screen, which the window covers.
 sleep 0.5

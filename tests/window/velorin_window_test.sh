@@ -155,12 +155,9 @@ window_case() {
   wait_outer "$wid" "$want" 2
   verdict "$tag: after the minimize request it still covers the work area" "$outer"
 
-  # The icon is a list of CARDINALs: width, height, then width*height pixels.
-  icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null | sed -n 's/^[^=]* = //p')
-  icon_head=$(echo "$icon" | cut -d, -f1-2 | tr -d ' ')
-  icon_count=$(echo "$icon" | tr ',' '\n' | grep -c '[0-9]')
+  read -r icon_head icon_count < <(icon_of "$wid")
   [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
-  verdict "$tag: _NET_WM_ICON is 16x16" "${icon_head:-none}, $icon_count values"
+  verdict "$tag: _NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
 
   # Screenshots of the whole screen, judged on the client area only.
   read -r win_x win_y win_w win_h <<<"$(geometry "$wid")"

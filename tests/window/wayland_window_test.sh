@@ -34,21 +34,29 @@ if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
   finish
 fi
 
+# identity_checks PROGRAM TITLE: the window sway lists for the run (node) has
+# exactly that title, the program's name as app_id, and is a native Wayland
+# (xdg_shell) window.
+identity_checks() {
+  local name app_id shell
+  name=$(field .name)
+  [ "$name" = "$2" ]
+  verdict "$1: title is exactly \"$2\"" "\"$name\""
+  app_id=$(field .app_id)
+  [ "$app_id" = "$1" ]
+  verdict "$1: app_id is $1" "$app_id"
+  shell=$(field .shell)
+  [ "$shell" = xdg_shell ]
+  verdict "$1: a native Wayland window (xdg_shell)" "$shell"
+}
+
 # ---------------------------------------------------------------------------
 # Velorin: a titled window that asks to be maximized, grey dots that move,
 # SIGTERM and the compositor's close request end it with status 0.
 launch_wayland velorin "$velorin"
 if wait_window 10 '.visible'; then
   ok "velorin: a window appears"
-  name=$(field .name)
-  [ "$name" = " Velorin 1.0" ]
-  verdict "velorin: title is exactly \" Velorin 1.0\"" "\"$name\""
-  app_id=$(field .app_id)
-  [ "$app_id" = velorin ]
-  verdict "velorin: app_id is velorin" "$app_id"
-  shell=$(field .shell)
-  [ "$shell" = xdg_shell ]
-  verdict "velorin: a native Wayland window (xdg_shell)" "$shell"
+  identity_checks velorin " Velorin 1.0"
 
   # The drawing area on screen: the window's rectangle inside its container,
   # read once sway has laid out the new window and its title bar.
@@ -116,15 +124,7 @@ if wait_window 10 '.visible'; then
   seen=$(field '"fullscreen_mode \(.fullscreen_mode), \(.rect.width)x\(.rect.height)+\(.rect.x)+\(.rect.y)"')
   [ "$covered" = 0 ]
   verdict "plenwick: full screen, the whole ${screen_w}x${screen_h} output" "$seen"
-  name=$(field .name)
-  [ "$name" = Cazimel ]
-  verdict "plenwick: title is exactly \"Cazimel\"" "\"$name\""
-  app_id=$(field .app_id)
-  [ "$app_id" = plenwick ]
-  verdict "plenwick: app_id is plenwick" "$app_id"
-  shell=$(field .shell)
-  [ "$shell" = xdg_shell ]
-  verdict "plenwick: a native Wayland window (xdg_shell)" "$shell"
+  identity_checks plenwick Cazimel
 
   sleep 0.5
   shot1=$artifacts/plenwick-a.png
