@@ -18,11 +18,11 @@ void Frame(benchmark::State& state) {
   // Past the start-up frames, which clear the whole first picture.
   for (int i = 0; i < 50; ++i) {
     host.Tick();
-    host.Present();
+    host.TakeFrame();
   }
   for (auto _ : state) {
     host.Tick();
-    host.Present();
+    host.TakeFrame();
   }
   state.SetItemsProcessed(state.iterations());
 }

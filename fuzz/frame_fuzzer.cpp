@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           if (!ticked) break;
           ++frame;
           model->CheckTick(frame);
-          if (data.ConsumeBool() && host.WantsPresent()) host.Present();
+          if (data.ConsumeBool() && host.WantsPresent()) host.TakeFrame();
         }
         break;
       }
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         break;
       }
       default: {
-        if (host.WantsPresent()) host.Present();
+        if (host.WantsPresent()) host.TakeFrame();
         if (host.WantsPresent()) Fail("the canvas still wants showing after it was shown", -1, frame);
         break;
       }

@@ -34,12 +34,12 @@ long AllocationsInFrames(int frames) {
   MemoryHost host(form, 1920, 1080);
   host.Window().random.ReplaceClockSeed(9);
   host.Start();
-  host.Present();
+  host.TakeFrame();
   const long before = allocations.load();
   for (int i = 0; i < frames; ++i) {
     host.Tick();
     host.Expose({i % 50, i % 30, 64, 64});  // repaints too
-    host.Present();
+    host.TakeFrame();
   }
   return allocations.load() - before;
 }

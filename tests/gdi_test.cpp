@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/form/gdi.h"
-#include "platform/kit/canvas.h"
+#include "platform/kit/running_window.h"
 
 namespace {
 
@@ -76,16 +76,18 @@ TEST(Ellipse, FillsThePixelsOfTheInscribedEllipseExcludingRightAndBottomEdges) {
        "......\n"},
   };
   for (const auto& c : cases) {
-    Canvas canvas(6, 4, kBlack);
-    DeviceContext dc{&canvas, kPen, kBrush, false};
+    RunningWindow canvas_window(6, 4, kBlack, 15.0);
+    Canvas& canvas = canvas_window.canvas;
+    DeviceContext dc{&canvas_window, kPen, kBrush, false};
     EXPECT_EQ(Ellipse(&dc, c.left, c.top, c.right, c.bottom), 1);
     EXPECT_EQ(Picture(canvas), c.picture) << c.name;
   }
 }
 
 TEST(Ellipse, SixBySixIsADiscWithItsCornersCut) {
-  Canvas canvas(8, 8, kBlack);
-  DeviceContext dc{&canvas, kPen, kBrush, false};
+  RunningWindow canvas_window(8, 8, kBlack, 15.0);
+    Canvas& canvas = canvas_window.canvas;
+  DeviceContext dc{&canvas_window, kPen, kBrush, false};
   Ellipse(&dc, 1, 1, 7, 7);
   EXPECT_EQ(Picture(canvas),
             "........\n"
@@ -97,24 +99,27 @@ TEST(Ellipse, SixBySixIsADiscWithItsCornersCut) {
             "..oooo..\n"
             "........\n");
   // A hollow brush leaves the inside as it was.
-  Canvas hollow(8, 8, kBlack);
-  DeviceContext outline{&hollow, kPen, kBrush, true};
+  RunningWindow hollow_window(8, 8, kBlack, 15.0);
+    Canvas& hollow = hollow_window.canvas;
+  DeviceContext outline{&hollow_window, kPen, kBrush, true};
   Ellipse(&outline, 1, 1, 7, 7);
   EXPECT_EQ(Picture(hollow).find('#'), std::string::npos);
   EXPECT_EQ(hollow.ColorAt(1, 3), kPen);
 }
 
 TEST(Ellipse, FarOutsideCoordinatesDrawNothingAndDoNotFault) {
-  Canvas canvas(6, 4, kBlack);
-  DeviceContext dc{&canvas, kPen, kBrush, false};
+  RunningWindow canvas_window(6, 4, kBlack, 15.0);
+    Canvas& canvas = canvas_window.canvas;
+  DeviceContext dc{&canvas_window, kPen, kBrush, false};
   Ellipse(&dc, INT32_MIN, INT32_MIN, INT32_MIN + 6, INT32_MIN + 6);
   Ellipse(&dc, INT32_MAX - 6, 0, INT32_MAX, 6);
   EXPECT_EQ(Picture(canvas).find_first_not_of(".\n"), std::string::npos);
 }
 
 TEST(BitBlt, BlacknessFillsTheClippedRectangleWithoutASource) {
-  Canvas canvas(6, 4, kBrush);
-  DeviceContext dc{&canvas, kPen, kBrush, false};
+  RunningWindow canvas_window(6, 4, kBrush, 15.0);
+    Canvas& canvas = canvas_window.canvas;
+  DeviceContext dc{&canvas_window, kPen, kBrush, false};
   EXPECT_NE(BitBlt(&dc, 1, 1, 3, 99, nullptr, 0, 0, BLACKNESS), 0);
   EXPECT_EQ(Picture(canvas),
             "######\n"

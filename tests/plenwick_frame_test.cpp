@@ -22,7 +22,7 @@ struct SeededRun {
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) {
       ASSERT_TRUE(host.Tick());
-      host.Present();
+      host.TakeFrame();
     }
   }
 
@@ -79,7 +79,7 @@ TEST(PlenwickFrames, TheImageIsShownOnlyWhenTheFrameIsComplete) {
   EXPECT_FALSE(run.host.WantsPresent());
   ASSERT_TRUE(run.host.Tick());
   EXPECT_TRUE(run.host.WantsPresent());  // the frame ends with Refresh
-  run.host.Present();
+  run.host.TakeFrame();
   // An uncovered part is painted again from the image, which stays as it was.
   const auto before = Pixels(run.host.TheCanvas());
   run.host.Expose({10, 10, 100, 80});

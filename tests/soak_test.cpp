@@ -20,7 +20,7 @@ TEST(Soak, VelorinStaysInRangeForAMillionFrames) {
   const float half_width = 64 * 15 / 2.0f;
   for (long frame = 1; frame <= kFrames; ++frame) {
     ASSERT_TRUE(host.Tick());
-    host.Present();
+    host.TakeFrame();
     const StarField& stars = form.Stars();
     for (int index = 0; index < StarCount; ++index) {
       const int z = stars.StarZ[index];
@@ -43,7 +43,7 @@ TEST(Soak, PlenwickStaysInRangeForAMillionFrames) {
   const auto at_load = form.Set().Particles;
   for (long frame = 1; frame <= kFrames; ++frame) {
     ASSERT_TRUE(host.Tick());
-    host.Present();
+    host.TakeFrame();
     for (int index = 0; index < ParticleCount; ++index) {
       const Particle& particle = form.Set().Particles[index];
       if (particle.Size != at_load[index].Size || particle.Color != at_load[index].Color || particle.Speed < 1 ||

@@ -28,7 +28,7 @@ class VelorinFrames : public ::testing::Test {
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) {
       ASSERT_TRUE(host.Tick());
-      host.Present();
+      host.TakeFrame();
     }
   }
 
@@ -162,7 +162,7 @@ TEST_F(VelorinFrames, ChangedPixelsLieInTheFramesDirtyRectangles) {
       ASSERT_TRUE(Covered(dirty, x, y)) << "frame " << frame << " pixel " << x << "," << y;
     }
     EXPECT_TRUE(host.WantsPresent());  // drawing shows at once, no Refresh needed
-    host.Present();
+    host.TakeFrame();
   }
 }
 

@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
     return true;
   };
   if (!write_frame(0)) return kWriteFailed;
-  host.Present();
+  host.TakeFrame();
   for (long long frame = 1; frame <= options.frames; ++frame) {
     host.Tick();
     if (!write_frame(frame)) return kWriteFailed;
-    host.Present();
+    host.TakeFrame();
   }
   return 0;
 }

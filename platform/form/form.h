@@ -5,10 +5,9 @@
 #include "common/color.h"
 #include "common/random.h"
 #include "platform/form/form_properties.h"
+#include "platform/form/form_window.h"
 #include "platform/form/gdi.h"
 #include "platform/form/timer_control.h"
-
-struct RunningWindow;
 
 // A window of a program, written once against this class and run unchanged
 // by every backend. A program derives its form from it, hands over its
@@ -66,6 +65,8 @@ class Form {
   RandomSource& Random();
 
  private:
+  // The platform's event driver attaches the form to its running window for
+  // as long as the window exists.
   friend class EventDriver;
 
   double ToPixels(float scale_units) const;
@@ -75,5 +76,5 @@ class Form {
   ColorValue back_color_;
   ColorValue fore_color_;
   ColorValue fill_color_;
-  RunningWindow* window_ = nullptr;  // set by EventDriver while the window exists
+  FormWindow* window_ = nullptr;  // set by EventDriver while the window exists
 };

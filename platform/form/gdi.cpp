@@ -1,24 +1,24 @@
 #include "platform/form/gdi.h"
 
-#include "platform/kit/canvas.h"
+#include "platform/form/form_window.h"
 
 namespace gdi {
 
 int BitBlt(HDC destination, int x, int y, int width, int height, HDC /*source*/, int /*source_x*/,
            int /*source_y*/, std::uint32_t raster_operation) {
-  if (destination == nullptr || destination->canvas == nullptr) return 0;
+  if (destination == nullptr || destination->window == nullptr) return 0;
   if (raster_operation != BLACKNESS && raster_operation != WHITENESS) return 0;
   // Widths and heights beyond the canvas are clipped; a negative one is empty.
   const ColorValue fill = raster_operation == BLACKNESS ? MakeColor(0, 0, 0) : MakeColor(255, 255, 255);
-  destination->canvas->FillRect({x, y, width, height}, fill);
+  destination->window->FillRect(x, y, width, height, fill);
   return 1;
 }
 
 int Ellipse(HDC dc, int left, int top, int right, int bottom) {
-  if (dc == nullptr || dc->canvas == nullptr) return 0;
+  if (dc == nullptr || dc->window == nullptr) return 0;
   std::optional<ColorValue> brush;
   if (!dc->hollow_brush) brush = dc->brush;
-  dc->canvas->Ellipse(left, top, right, bottom, dc->pen, brush);
+  dc->window->Ellipse(left, top, right, bottom, dc->pen, brush);
   return 1;
 }
 

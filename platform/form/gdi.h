@@ -4,7 +4,7 @@
 
 #include "common/color.h"
 
-class Canvas;
+class FormWindow;
 
 // <windows.h> defines BLACKNESS and WHITENESS as macros, which would turn the
 // declarations below into nonsense: a Win32 file includes the platform's
@@ -22,7 +22,7 @@ class Canvas;
 namespace gdi {
 
 struct DeviceContext {
-  Canvas* canvas = nullptr;
+  FormWindow* window = nullptr;  // the window whose drawing area it draws on
   ColorValue pen = 0;
   ColorValue brush = 0;
   bool hollow_brush = true;  // a transparent fill style: outlines only

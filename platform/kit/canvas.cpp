@@ -26,9 +26,14 @@ int ClampBound(double v, int limit) {
 Canvas::Canvas(int width, int height, ColorValue fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * height_, ToPixel(fill)) {
+      own_pixels_(static_cast<std::size_t>(width_) * height_, ToPixel(fill)) {
+  pixels_ = own_pixels_.data();
   dirty_.Add(Bounds());
   AddInk(Bounds(), ToPixel(fill));
+}
+
+Canvas::~Canvas() {
+  if (lent_ != nullptr) memory_->Return(lent_);
 }
 
 ColorValue Canvas::ColorAt(int x, int y) const {
@@ -37,18 +42,54 @@ ColorValue Canvas::ColorAt(int x, int y) const {
                    static_cast<int>(pixel & 0xFF));
 }
 
+void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  std::uint32_t* lent = memory_ != nullptr && count > 0 ? memory_->Lend(width, height) : nullptr;
+  std::vector<std::uint32_t> own;
+  std::uint32_t* target = lent;
+  if (target == nullptr) {
+    own.assign(count, fill);
+    target = own.data();
+  }
+  const int keep_width = std::min(width, width_);
+  const int keep_height = std::min(height, height_);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = target + static_cast<std::size_t>(y) * width;
+    int kept = 0;
+    if (y < keep_height) {
+      std::copy_n(Row(y), keep_width, row);
+      kept = keep_width;
+    }
+    if (lent != nullptr) std::fill(row + kept, row + width, fill);
+  }
+  if (lent_ != nullptr) memory_->Return(lent_);
+  lent_ = lent;
+  own_pixels_.swap(own);
+  pixels_ = lent != nullptr ? lent : own_pixels_.data();
+  width_ = width;
+  height_ = height;
+}
+
+void Canvas::KeepPixelsIn(PixelMemory* memory) {
+  if (memory == memory_) return;
+  // Back into the canvas's own storage first, so the old memory is returned.
+  if (lent_ != nullptr) {
+    PixelMemory* old = memory_;
+    memory_ = nullptr;
+    std::vector<std::uint32_t> own(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_);
+    old->Return(lent_);
+    lent_ = nullptr;
+    own_pixels_.swap(own);
+    pixels_ = own_pixels_.data();
+  }
+  memory_ = memory;
+  if (memory_ != nullptr) Reallocate(width_, height_, 0);
+}
+
 void Canvas::Resize(int width, int height, ColorValue fill) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * height, ToPixel(fill));
-  const int keep_width = std::min(width, width_);
-  const int keep_height = std::min(height, height_);
-  for (int y = 0; y < keep_height; ++y) {
-    std::copy_n(Row(y), keep_width, resized.data() + static_cast<std::size_t>(y) * width);
-  }
-  pixels_.swap(resized);
-  width_ = width;
-  height_ = height;
+  Reallocate(width, height, ToPixel(fill));
   dirty_.Clear();
   dirty_.Add(Bounds());
   AddInk(Bounds(), ToPixel(fill));

@@ -8,6 +8,20 @@
 #include "common/color.h"
 #include "platform/kit/dirty_region.h"
 
+// Memory a canvas may keep its pixels in instead of its own: an X server's
+// shared-memory image, so that a window's pixels are held once.
+class PixelMemory {
+ public:
+  // Room for width x height pixels, `width` to a row, or null when there is
+  // none to give (the canvas then keeps its pixels itself).
+  virtual std::uint32_t* Lend(int width, int height) = 0;
+  // The canvas no longer uses `pixels`, which Lend gave.
+  virtual void Return(std::uint32_t* pixels) = 0;
+
+ protected:
+  ~PixelMemory() = default;
+};
+
 // The software raster every window draws into: one 32-bit pixel per device
 // pixel, 0x00RRGGBB, rows top to bottom. Every primitive clips to the canvas
 // and records the pixels it changed in Dirty(), so a backend shows only those.
@@ -15,18 +29,28 @@
 class Canvas {
  public:
   Canvas(int width, int height, ColorValue fill);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   PixelRect Bounds() const { return {0, 0, width_, height_}; }
 
   // The pixel format a backend copies: 0x00RRGGBB, Width() pixels per row.
-  const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const std::uint32_t* Row(int y) const { return pixels_ + static_cast<std::size_t>(y) * width_; }
   ColorValue ColorAt(int x, int y) const;
 
   // New size; the pixels both sizes share are kept, the rest take `fill`.
   // The whole canvas counts as changed.
   void Resize(int width, int height, ColorValue fill);
+
+  // Keeps the pixels in `memory` from now on (moving the present ones
+  // there), on every size; null goes back to the canvas's own. Memory that
+  // gives none leaves them where they are. `memory` must outlive its use.
+  void KeepPixelsIn(PixelMemory* memory);
+  // True while the pixels lie in lent memory.
+  bool InLentMemory() const { return lent_ != nullptr; }
 
   // Sets one pixel; outside the canvas nothing happens.
   void SetPixel(int x, int y, ColorValue color);
@@ -64,6 +88,9 @@ class Canvas {
 
  private:
   std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  // Moves the pixels to storage for `width` x `height` (lent when `memory_`
+  // gives some), keeping the shared part and filling the rest with `fill`.
+  void Reallocate(int width, int height, std::uint32_t fill);
   // Writes one pixel inside the canvas, recording the change and the ink.
   void PutDot(int x, int y, std::uint32_t value);
   // Sets the pixels of `area` (inside the canvas) to `value` and records
@@ -85,7 +112,10 @@ class Canvas {
 
   int width_;
   int height_;
-  std::vector<std::uint32_t> pixels_;
+  std::uint32_t* pixels_ = nullptr;  // own_pixels_ or lent_
+  std::vector<std::uint32_t> own_pixels_;
+  PixelMemory* memory_ = nullptr;
+  std::uint32_t* lent_ = nullptr;
   DirtyRegion dirty_;
   DirtyRegion ink_;
   // Single pixels (the dots of circles) come many a frame and are never

@@ -34,10 +34,11 @@ std::optional<std::int64_t> EventDriver::NextTick() const {
   return schedule_.NextTick();
 }
 
-void EventDriver::TickIfDue(std::int64_t now) {
-  if (window_.unload_requested || !schedule_.TakeDueTick(now)) return;
+bool EventDriver::TickIfDue(std::int64_t now) {
+  if (window_.unload_requested || !schedule_.TakeDueTick(now)) return false;
   form_.Timer();
   AfterHandler(now);
+  return true;
 }
 
 bool EventDriver::Tick(std::int64_t now) {

@@ -31,8 +31,8 @@ class EventDriver {
 
   // When the next tick is due, if the timer is ticking.
   std::optional<std::int64_t> NextTick() const;
-  // Raises Timer if a tick is due at `now`.
-  void TickIfDue(std::int64_t now);
+  // Raises Timer if a tick is due at `now`; true if it did.
+  bool TickIfDue(std::int64_t now);
   // Raises Timer unconditionally if the timer is ticking (the memory
   // backend's frame step); false when it is not.
   bool Tick(std::int64_t now);

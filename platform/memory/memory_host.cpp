@@ -1,17 +1,27 @@
 #include "platform/memory/memory_host.h"
 
-MemoryHost::MemoryHost(Form& form, int width, int height, double twips_per_pixel)
-    : driver_(form, width, height, twips_per_pixel) {}
-
-void MemoryHost::Start() {
-  driver_.Load(now_);
-  driver_.Shown(now_);
+MemoryHost::MemoryHost(Form& form, int width, int height, double twips_per_pixel) {
+  runner_.AddWindow(form, width, height, twips_per_pixel);
+  taken_.reserve(PresentPlan::kMostRectangles);  // a frame allocates nothing
 }
+
+void MemoryHost::Start() { runner_.Start(); }
 
 bool MemoryHost::Tick() {
   // The clock jumps straight to the next due tick: pacing is tested on its own.
-  if (const auto next = driver_.NextTick()) now_ = *next;
-  return driver_.Tick(now_);
+  const auto next = Driver().NextTick();
+  if (!next || Unloaded()) return false;
+  Wait(*next);
+  return runner_.TickDue();
 }
 
-void MemoryHost::PressKey(int key_code, int shift) { driver_.KeyDown(key_code, shift, now_); }
+void MemoryHost::PressKey(int key_code, int shift) { runner_.Driver(0).KeyDown(key_code, shift, now_); }
+
+void MemoryHost::TakeFrame() {
+  taken_.clear();
+  runner_.PresentChanges();
+}
+
+void MemoryHost::Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) {
+  taken_.assign(rects.begin(), rects.end());
+}

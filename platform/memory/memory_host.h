@@ -1,36 +1,55 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "platform/kit/event_driver.h"
+#include "platform/kit/runner.h"
 
-// Runs a form with no window at all: a drawing area of a given size in
-// pixels, no frame round it, and a clock that moves only when told to. Tests,
-// benchmarks and the frame renderer drive forms through it.
-class MemoryHost {
+// Runs a form with no window at all, as a port of the kit's runner: a
+// drawing area of a given size in pixels, no frame round it, and a clock that
+// moves only when told to. Tests, benchmarks and the frame renderer drive
+// forms through it, one step at a time.
+class MemoryHost final : private RunnerPort {
  public:
   static constexpr double kDefaultTwipsPerPixel = 15.0;
 
   MemoryHost(Form& form, int width, int height, double twips_per_pixel = kDefaultTwipsPerPixel);
 
-  // Load, then the first show (Activate), as a real window gets them.
+  // Load, then the first show (painted whole, Activate), as a real window
+  // gets them.
   void Start();
-  // One tick of the form's timer, a tick period after the last; false when
-  // the timer is not ticking or the form has unloaded.
+  // One tick of the form's timer: the clock moves to the tick's time. False
+  // when the timer is not ticking or the form has unloaded.
   bool Tick();
   void PressKey(int key_code, int shift = 0);
-  void Expose(const PixelRect& rect) { driver_.Exposed(rect); }
-  void Resize(int width, int height) { driver_.Resized(width, height); }
+  void Expose(const PixelRect& rect) { runner_.Exposed(0, rect); }
+  void Resize(int width, int height) { runner_.Resized(0, width, height); }
 
-  const Canvas& TheCanvas() const { return driver_.TheCanvas(); }
-  RunningWindow& Window() { return driver_.Window(); }
-  bool Unloaded() const { return driver_.UnloadRequested(); }
+  const Canvas& TheCanvas() const { return Driver().TheCanvas(); }
+  RunningWindow& Window() { return runner_.Driver(0).Window(); }
+  bool Unloaded() const { return Driver().UnloadRequested(); }
 
-  // Whether a real window would show the canvas now, and marking it shown.
-  bool WantsPresent() const { return driver_.WantsPresent(); }
-  void Present() { driver_.Presented(); }
+  // Whether a real window would show the canvas now.
+  bool WantsPresent() const { return Driver().WantsPresent(); }
+  // Hands what is to be shown to this host as a window would get it; the
+  // rectangles it got are kept until the next call (empty when nothing was
+  // to be shown).
+  void TakeFrame();
+  const std::vector<PixelRect>& TakenRects() const { return taken_; }
 
  private:
-  EventDriver driver_;
+  const EventDriver& Driver() const { return const_cast<Runner&>(runner_).Driver(0); }
+
+  std::int64_t Now() const override { return now_; }
+  void Show(std::size_t window) override { runner_.OnScreen(window); }
+  void Wait(std::optional<std::int64_t> deadline) override {
+    if (deadline) now_ = *deadline;
+  }
+  void Deliver(Runner& /*runner*/) override {}
+  void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
+
+  Runner runner_{*this};
   std::int64_t now_ = 0;
+  std::vector<PixelRect> taken_;
 };

@@ -1,0 +1,130 @@
+#include "platform/kit/runner.h"
+
+#include <algorithm>
+
+std::size_t Runner::AddWindow(Form& form, int width, int height, double twips_per_pixel) {
+  windows_.push_back(std::make_unique<Window>(form, width, height, twips_per_pixel));
+  return windows_.size() - 1;
+}
+
+void Runner::End(int status) {
+  if (ended_) return;
+  ended_ = true;
+  status_ = status;
+}
+
+void Runner::EndIfUnloaded(std::size_t window) {
+  // The programs have one window each (a saver one per monitor): when one
+  // unloads, the program is over.
+  if (windows_[window]->driver.UnloadRequested()) End(0);
+}
+
+bool Runner::Drawable(std::size_t window) {
+  Window& w = *windows_[window];
+  if (!port_.CanDraw(window)) return false;
+  if (!w.pending_expose.Empty()) {
+    w.driver.Exposed(w.pending_expose);
+    w.pending_expose = {};
+  }
+  return true;
+}
+
+void Runner::OnScreen(std::size_t window) {
+  Window& w = *windows_[window];
+  if (w.on_screen) return;
+  w.on_screen = true;
+  // Whatever the window system showed there before, the first frame paints
+  // all of it; then the form hears it is shown.
+  Exposed(window, w.driver.TheCanvas().Bounds());
+  if (Drawable(window)) w.driver.Shown(port_.Now());
+  EndIfUnloaded(window);
+}
+
+void Runner::Exposed(std::size_t window, const PixelRect& rect) {
+  Window& w = *windows_[window];
+  w.pending_expose = w.pending_expose.Empty() ? rect : Union(w.pending_expose, rect);
+  Drawable(window);
+}
+
+void Runner::Resized(std::size_t window, int width, int height) {
+  Window& w = *windows_[window];
+  w.driver.Resized(width, height);
+  w.plan.Resize(width, height);
+}
+
+bool Runner::Start() {
+  const std::int64_t now = port_.Now();
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    windows_[i]->driver.Load(now);
+    EndIfUnloaded(i);
+    if (ended_) return false;
+  }
+  for (std::size_t i = 0; i < windows_.size() && !ended_; ++i) port_.Show(i);
+  return !ended_;
+}
+
+int Runner::Run() {
+  if (!Start()) return status_;
+  while (!ended_) {
+    port_.Deliver(*this);
+    if (ended_) break;
+    Step();
+    if (ended_) break;
+    port_.Wait(NextDeadline());
+  }
+  return status_;
+}
+
+bool Runner::TickDue() {
+  bool ticked = false;
+  for (std::size_t i = 0; i < windows_.size() && !ended_; ++i) {
+    Window& w = *windows_[i];
+    // A window shown once must have been activated before its ticks run;
+    // one not yet on screen ticks too (a timer runs from Load), unseen.
+    if (w.on_screen && !w.driver.Activated()) {
+      if (!Drawable(i)) continue;
+      w.driver.Shown(port_.Now());
+    }
+    if (!Drawable(i)) continue;
+    ticked |= w.driver.TickIfDue(port_.Now());
+    EndIfUnloaded(i);
+  }
+  return ticked;
+}
+
+void Runner::PresentWindow(std::size_t window) {
+  Window& w = *windows_[window];
+  if (!w.on_screen || !w.driver.WantsPresent()) return;
+  port_.Present(window, w.driver.TheCanvas(), w.plan.Plan(w.driver.TheCanvas().Dirty()));
+  w.driver.Presented();
+}
+
+void Runner::PresentChanges() {
+  if (ended_) return;
+  for (std::size_t i = 0; i < windows_.size(); ++i) PresentWindow(i);
+  port_.Flush();
+}
+
+void Runner::Step() {
+  TickDue();
+  PresentChanges();
+}
+
+void Runner::PresentNow(std::size_t window) {
+  if (ended_) return;
+  Drawable(window);
+  PresentWindow(window);
+}
+
+std::optional<std::int64_t> Runner::NextDeadline() const {
+  std::optional<std::int64_t> earliest;
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    const Window& w = *windows_[i];
+    // A canvas the server still reads waits for the port's event, not a time.
+    if (!port_.CanDraw(i)) continue;
+    // A window on screen but not yet activated is activated on the next pass.
+    if (w.on_screen && !w.driver.Activated()) return port_.Now();
+    if (const auto next = w.driver.NextTick()) earliest = earliest ? std::min(*earliest, *next) : *next;
+  }
+  return earliest;
+}
