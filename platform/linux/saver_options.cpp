@@ -1,4 +1,4 @@
-#include "platform/xsaver/saver_options.h"
+#include "platform/linux/saver_options.h"
 
 #include <cstdint>
 
@@ -49,12 +49,15 @@ std::optional<unsigned long> ParseWindowId(std::string_view text) {
 SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
   SaverOptions options;
   bool root = false;
+  bool wayland = false;
   std::optional<unsigned long> window_id;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const std::string_view name = WithoutDashes(argument);
     if (name == "root") {
       root = true;
+    } else if (name == "wayland") {
+      wayland = true;
     } else if (name == "help" || name == "h") {
       options.outcome = SaverOptions::Outcome::Help;
       return options;
@@ -72,7 +75,10 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
       return Bad("unknown option '" + std::string(argument) + "'");
     }
   }
-  if (window_id) {
+  if (wayland && (window_id || root)) return Bad("--wayland covers every output and takes no window");
+  if (wayland) {
+    options.target = SaverOptions::Target::Wayland;
+  } else if (window_id) {
     options.target = SaverOptions::Target::WindowId;
     options.window_id = *window_id;
   } else if (root) {
@@ -83,9 +89,11 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
 
 std::string SaverUsage(const char* program) {
   const std::string name = program;
-  return "usage: " + name + " [--root | --window-id ID]\n"
+  return "usage: " + name + " [--root | --window-id ID | --wayland]\n"
          "  --window-id ID  draw into the window ID (decimal or 0x hex), as a saver's preview\n"
          "  --root          draw into the window named by XSCREENSAVER_WINDOW, else the root window\n"
-         "  (none)          open a window of its own, to try the saver out\n"
+         "  --wayland       cover every output of the Wayland compositor (layer shell)\n"
+         "  (none)          open a window of its own, to try the saver out; with only a\n"
+         "                  Wayland compositor to draw on, as --wayland\n"
          "The saver ends on SIGTERM, SIGINT or SIGHUP; input is the host's, not the saver's.\n";
 }
