@@ -62,6 +62,9 @@ class XDesktopPort final : public XPort {
   // Adds `first` and `second` (0: none) to the window's EWMH state.
   void AskState(Atom first, Atom second);
   void PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame);
+  // A program's new window gets the keyboard: asked of the window manager,
+  // or set directly where there is none.
+  void TakeFocus();
 
   void HandleEvent(Runner& runner, const XEvent& event) override;
   void AfterEvents(Runner& runner) override;
@@ -180,11 +183,9 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
     states.push_back(Intern("_NET_WM_STATE_SKIP_TASKBAR"));
     states.push_back(Intern("_NET_WM_STATE_SKIP_PAGER"));
   }
+  // A maximized window is first shown at its normal size and place, then
+  // asked to be maximized (once mapped), as on the classic desktop.
   if (full_screen_) states.push_back(Intern("_NET_WM_STATE_FULLSCREEN"));
-  if (wants_maximize_) {
-    states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
-    states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
-  }
   XChangeProperty(display, window_, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
   if (properties.icon) SetIcon();
@@ -205,6 +206,22 @@ void XDesktopPort::AskState(Atom first, Atom second) {
   request.xclient.data.l[1] = static_cast<long>(first);
   request.xclient.data.l[2] = static_cast<long>(second);
   request.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+}
+
+void XDesktopPort::TakeFocus() {
+  if (!wm_) {
+    XSetInputFocus(TheDisplay(), window_, RevertToParent, CurrentTime);
+    return;
+  }
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window_;
+  request.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 1;  // from an application
+  request.xclient.data.l[1] = CurrentTime;
   XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
              &request);
 }
@@ -463,10 +480,11 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
       if (!ever_mapped_) {
         ever_mapped_ = true;
         shown_at_ = Now();
-        // The states again, now as requests: a window manager that took the
-        // window over before reading the property still hears them.
+        // Maximized now; full screen again, as a request: a window manager
+        // that took the window over before reading the property still hears it.
         if (wants_maximize_) AskState(Intern("_NET_WM_STATE_MAXIMIZED_VERT"), Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
         if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+        TakeFocus();
       }
       break;
     case UnmapNotify:
