@@ -1,0 +1,136 @@
+// The run loop's guarantees, with a scripted port: the start-up order, no
+// frame drawn while the display server may read the canvas, and what a
+// window that is never shown does.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kit/runner.h"
+
+namespace {
+
+constexpr std::int64_t kTick = TickSchedule::kShortestPeriod;
+
+struct Parts {
+  FormProperties properties{.back_color = 0x000000, .auto_redraw = false};
+  TimerControl timer{1};
+};
+
+// Logs its events; each Timer draws one white pixel further right.
+class LoggingForm final : private Parts, public Form {
+ public:
+  explicit LoggingForm(std::vector<std::string>& log, bool unload_in_load = false)
+      : Form(properties, timer), log_(log), unload_in_load_(unload_in_load) {}
+  void Load() override {
+    log_.push_back("Load");
+    if (unload_in_load_) Unload();
+  }
+  void Activate() override { log_.push_back("Activate"); }
+  void Timer() override {
+    log_.push_back("Timer");
+    Circle(static_cast<float>(15 * ticks_++), 0.0f, 1.0f, 0xFFFFFF);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  bool unload_in_load_;
+  int ticks_ = 0;
+};
+
+// A port whose clock moves only in Wait, which shows a window on screen when
+// told, and which says the server still reads the canvas while `busy`.
+class ScriptedPort final : public RunnerPort {
+ public:
+  explicit ScriptedPort(std::vector<std::string>& log) : log_(log) {}
+  std::int64_t Now() const override { return now; }
+  void Show(std::size_t window) override {
+    log_.push_back("Show");
+    if (shows_at_once) runner->OnScreen(window);
+  }
+  void Wait(std::optional<std::int64_t> deadline) override {
+    ++waits;
+    now = deadline ? *deadline : now + 1'000'000'000;
+    if (waits >= wait_limit) runner->End(7);
+  }
+  void Deliver(Runner& /*runner*/) override {}
+  bool CanDraw(std::size_t /*window*/) const override { return !busy; }
+  void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) override {
+    log_.push_back("Present " + std::to_string(rects.size()));
+  }
+
+  Runner* runner = nullptr;
+  std::int64_t now = 0;
+  bool shows_at_once = true;
+  bool busy = false;
+  int waits = 0;
+  int wait_limit = 3;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+struct ScriptedRun {
+  explicit ScriptedRun(bool unload_in_load = false) : form(log, unload_in_load), port(log) {
+    port.runner = &runner;
+    runner.AddWindow(form, 64, 32, 15.0);
+  }
+  std::vector<std::string> log;
+  LoggingForm form;
+  ScriptedPort port;
+  Runner runner{port};
+};
+
+TEST(Runner, StartsWithLoadThenShowThenThePaintedWindowAndActivate) {
+  ScriptedRun run;
+  EXPECT_EQ(run.runner.Run(), 7);
+  // The first frame paints the whole drawing area, then each tick its dot.
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate", "Present 1", "Timer", "Present 1", "Timer",
+                                               "Present 1"}));
+}
+
+TEST(Runner, AWindowThatUnloadsInLoadIsNeverShown) {
+  ScriptedRun run(/*unload_in_load=*/true);
+  EXPECT_EQ(run.runner.Run(), 0);
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load"}));
+}
+
+TEST(Runner, AWindowNeverShownTicksUnseenAndIsPaintedWhenItIs) {
+  ScriptedRun run;
+  run.port.shows_at_once = false;
+  ASSERT_TRUE(run.runner.Start());
+  for (int tick = 0; tick < 2; ++tick) {
+    run.port.Wait(run.runner.NextDeadline());
+    run.runner.Step();
+  }
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Timer", "Timer"}));
+  run.log.clear();
+  run.runner.OnScreen(0);
+  run.runner.Step();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Activate", "Present 1"}));
+}
+
+TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.log.clear();
+  const std::vector<std::uint32_t> before(run.runner.Driver(0).TheCanvas().Row(0),
+                                          run.runner.Driver(0).TheCanvas().Row(0) + 64);
+  run.port.busy = true;
+  run.port.now += 10 * kTick;
+  run.runner.Exposed(0, {0, 0, 64, 32});
+  run.runner.Step();
+  // No tick, no repaint, no deadline: the port's event is awaited.
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_FALSE(run.runner.NextDeadline().has_value());
+  EXPECT_EQ(std::vector<std::uint32_t>(run.runner.Driver(0).TheCanvas().Row(0),
+                                       run.runner.Driver(0).TheCanvas().Row(0) + 64),
+            before);
+  run.port.busy = false;
+  run.runner.Step();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
+}
+
+}  // namespace
