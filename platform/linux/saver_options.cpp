@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/kit/window_id.h"
+
 namespace {
 
 // "--name" and "-name" alike; the name without its dashes.
@@ -21,29 +23,9 @@ SaverOptions Bad(std::string error) {
 }  // namespace
 
 std::optional<unsigned long> ParseWindowId(std::string_view text) {
-  unsigned base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * base + digit;
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  if (value == 0) return std::nullopt;
-  return static_cast<unsigned long>(value);
+  const auto number = ParseWindowNumber(text, 0xFFFFFFFFu, WindowNumberBase::DecimalOrHex);
+  if (!number) return std::nullopt;
+  return static_cast<unsigned long>(*number);
 }
 
 SaverOptions ParseSaverOptions(int argc, const char* const* argv) {

@@ -44,7 +44,6 @@ MONITORINFO MonitorOf(HWND window) {
   return info;
 }
 
-int Pixels(int twips, double twips_per_pixel) { return static_cast<int>(std::lround(twips / twips_per_pixel)); }
 
 class Win32WindowRun final : private WindowPort {
  public:
@@ -162,12 +161,12 @@ bool Win32WindowRun::OpenWindow() {
   const double twips = TwipsPerPixel(96.0);
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   if (borderless || properties.start_up_position == StartUpPosition::Manual) {
-    x = Pixels(properties.left, twips);
-    y = Pixels(properties.top, twips);
+    x = PixelsOfTwips(properties.left, twips);
+    y = PixelsOfTwips(properties.top, twips);
   }
   const HWND created = CreatePortWindow(ex_style, Widen(properties.caption), style, x, y,
-                                        std::max(1, Pixels(properties.width, twips)),
-                                        std::max(1, Pixels(properties.height, twips)), Owner());
+                                        std::max(1, PixelsOfTwips(properties.width, twips)),
+                                        std::max(1, PixelsOfTwips(properties.height, twips)), Owner());
   if (created == nullptr) {
     Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     return false;
@@ -188,8 +187,8 @@ void Win32WindowRun::PlaceWindow() {
   }
   const FormProperties& properties = form_.Properties();
   const double twips = TwipsPerPixel(WindowDpi(Window()));
-  const int width = std::max(1, Pixels(properties.width, twips));
-  const int height = std::max(1, Pixels(properties.height, twips));
+  const int width = std::max(1, PixelsOfTwips(properties.width, twips));
+  const int height = std::max(1, PixelsOfTwips(properties.height, twips));
   RECT now{};
   GetWindowRect(Window(), &now);
   int x = now.left, y = now.top;
@@ -198,8 +197,8 @@ void Win32WindowRun::PlaceWindow() {
     x = work.left + (work.right - work.left - width) / 2;
     y = work.top + (work.bottom - work.top - height) / 2;
   } else if (properties.start_up_position == StartUpPosition::Manual) {
-    x = Pixels(properties.left, twips);
-    y = Pixels(properties.top, twips);
+    x = PixelsOfTwips(properties.left, twips);
+    y = PixelsOfTwips(properties.top, twips);
   }
   SetWindowPos(Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
