@@ -128,13 +128,14 @@ std::unique_ptr<ImageSender::Shared> ImageSender::Attach(int width, int height) 
     const unsigned long errors_before = ErrorLog().errors;
     attached = XShmAttach(display_, &segment) == True;
     // A server on another machine (or one that may not see our memory)
-    // refuses the segment with an error; one round trip, once, finds out.
-    if (attached && !shared_tried_) {
+    // refuses the segment with an error. The round trip also makes sure the
+    // server has attached before the segment is marked for removal below:
+    // once marked, it can no longer attach it. Once per size, never in a frame.
+    if (attached) {
       XSync(display_, False);
       attached = ErrorLog().errors == errors_before;
     }
   }
-  shared_tried_ = true;
   // Marked for removal now, so the segment goes when both sides let go of it,
   // however this process ends.
   shmctl(segment.shmid, IPC_RMID, nullptr);

@@ -36,8 +36,8 @@ class ImageSender final : public PixelMemory {
   static std::string Unsupported(const Visual* visual);
 
   // Sizes the images for a canvas of this size (allocates: on a resize
-  // only). The first call finds out, with one round trip, whether the server
-  // can attach shared memory.
+  // only), with one round trip that tells whether the server could attach
+  // the shared memory.
   void Resize(int width, int height);
 
   // True when the canvas may keep its pixels here (Lend will give some).
@@ -81,7 +81,6 @@ class ImageSender final : public PixelMemory {
   XImage* plain_ = nullptr;  // data: the canvas's (direct_) or plain_pixels_
   std::vector<std::uint32_t> plain_pixels_;
   bool shared_offered_ = false;
-  bool shared_tried_ = false;
   bool lends_canvas_ = false;
   std::unique_ptr<Shared> shared_;  // the image puts go from
   std::unique_ptr<Shared> lent_;    // the one before, until the canvas returns it
