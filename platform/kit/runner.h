@@ -41,9 +41,9 @@ class RunnerPort {
   // Sends what the pass queued, once, at its end.
   virtual void Flush() {}
   // How many rectangles a present may have: a compositor that repaints the
-  // bounding box of more (wlroots, also behind Xwayland) wants few, chosen
-  // for little area; a plain X server copies every pixel it is sent and
-  // wants the tightest cover (PresentPlan::kUnlimited).
+  // bounding box of more (wlroots) wants few, chosen for little area; an X
+  // server copies every pixel it is sent and wants the tightest cover
+  // (PresentPlan::kUnlimited).
   virtual std::size_t MostRectangles(std::size_t /*window*/) const { return PresentPlan::kMostRectangles; }
 
  protected:

@@ -21,8 +21,6 @@ bool XPort::Connect(std::string& why) {
     return false;
   }
   InstallXErrorHandlers(program_);
-  int opcode = 0, event = 0, error = 0;
-  if (XQueryExtension(display_, "XWAYLAND", &opcode, &event, &error)) most_rectangles_ = PresentPlan::kMostRectangles;
   return true;
 }
 

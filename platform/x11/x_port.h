@@ -46,10 +46,10 @@ class XPort : public RunnerPort {
   bool CanDraw(std::size_t view) const override;
   void Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   void Flush() override;
-  // Few rectangles behind Xwayland, whose damage a wlroots compositor
-  // repaints as one box beyond 20; the tightest cover on any other server,
-  // where every pixel sent costs (measured: twice the CPU with 20).
-  std::size_t MostRectangles(std::size_t /*view*/) const override { return most_rectangles_; }
+  // The tightest cover: an X server copies every pixel it is sent, and 20
+  // rectangles a frame cover far more (measured on Xvfb at 1920x1080: twice
+  // the CPU; behind Xwayland under sway no saving that rose above the noise).
+  std::size_t MostRectangles(std::size_t /*view*/) const override { return PresentPlan::kUnlimited; }
 
  protected:
   // One native event, not a completion of a shared put.
@@ -73,7 +73,6 @@ class XPort : public RunnerPort {
 
   Display* display_ = nullptr;
   Runner* runner_ = nullptr;
-  std::size_t most_rectangles_ = PresentPlan::kUnlimited;
   EndSignals signals_;
   std::vector<View> views_;
   // What the last wait saw readable: the connection is read, and the signal
