@@ -19,7 +19,8 @@
 // window loads. --seed S replays a known seed. --pid PID --until NS finds it:
 // the load happened after the process started (read from /proc, to 10 ms)
 // and before NS (the wall-clock time, in ns since the epoch, at which the
-// screenshot was taken), so every nanosecond in between is tried. A seed
+// screenshot was taken) and within 3 s of the start, so every nanosecond in
+// between is tried. A seed
 // whose first discs' colours are all missing from the screenshot is passed
 // over at once; any other is run on the memory backend and must match pixel
 // for pixel. Prints "tick N seed S".
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -46,7 +48,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/color.h"
 #include "common/random.h"
 #include "common/rounding.h"
 #include "platform/memory/memory_host.h"
@@ -175,23 +176,40 @@ std::optional<std::uint64_t> ProcessStart(long pid) {
   return std::nullopt;
 }
 
-// Colour of the disc a seed gives particle `index` at load, as the canvas holds
-// it: the particle's fifth to seventh draws of its seven. Only a quick filter:
-// every seed it lets through is decided by the frame match.
-std::uint32_t LoadedColor(RandomSequence& random) {
-  auto component = [&random]() { return RoundHalfEven(static_cast<double>(random.NextRandom()) * 255.0 + 1.0); };
+// The colours of a screenshot, for the quick look at a seed: all of them, and
+// which red components occur (most seeds fail on the red alone).
+struct ShotColours {
+  explicit ShotColours(const std::vector<std::uint32_t>& pixels) : all(pixels.begin(), pixels.end()) {
+    for (const std::uint32_t pixel : all) reds[pixel >> 16] = true;
+  }
+  std::unordered_set<std::uint32_t> all;
+  std::array<bool, 256> reds{};
+};
+
+// Whether the disc a seed gives the next particle at load has a colour the
+// shot shows: the particle's fifth to seventh draws of its seven are its red,
+// green and blue. Only a quick filter: every seed it lets through is decided
+// by the frame match. Leaves `random` after the particle's seven draws.
+bool LoadedColourShown(RandomSequence& random, const ShotColours& colours) {
+  auto component = [&random]() {
+    return std::min(255, RoundHalfEven(static_cast<double>(random.NextRandom()) * 255.0 + 1.0));
+  };
   for (int draw = 0; draw < 4; ++draw) random.NextBits();
   const int red = component();
+  if (!colours.reds[red]) {
+    random.NextBits();
+    random.NextBits();
+    return false;
+  }
   const int green = component();
   const int blue = component();
-  const ColorValue color = MakeColor(red, green, blue);
-  return (std::uint32_t(RedOf(color)) << 16) | (std::uint32_t(GreenOf(color)) << 8) | std::uint32_t(BlueOf(color));
+  return colours.all.count((std::uint32_t(red) << 16) | (std::uint32_t(green) << 8) | std::uint32_t(blue)) != 0;
 }
 
 // Tries every seed from `from` to `to` on all cores, in slices of 1 ms from
 // the earliest, and stops at the first slice with a match.
 std::optional<std::pair<std::uint64_t, int>> FindSeed(const Options& options, std::uint64_t from, std::uint64_t to) {
-  const std::unordered_set<std::uint32_t> colours(options.shot.pixels.begin(), options.shot.pixels.end());
+  const ShotColours colours(options.shot.pixels);
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   constexpr std::uint64_t kSlice = 1000000;
   for (std::uint64_t slice = from; slice <= to; slice += kSlice) {
@@ -201,12 +219,12 @@ std::optional<std::pair<std::uint64_t, int>> FindSeed(const Options& options, st
     std::vector<std::thread> threads;
     for (unsigned worker = 0; worker < workers; ++worker) {
       threads.emplace_back([&, worker]() {
+        RandomSequence random;
         for (std::uint64_t seed = slice + worker; seed <= end && found_tick.load() == 0; seed += workers) {
-          RandomSequence random;
           random.Seed(seed);
           // The first three discs: one of them, at least, is on screen.
           bool likely = false;
-          for (int index = 0; index < 3 && !likely; ++index) likely = colours.count(LoadedColor(random)) != 0;
+          for (int index = 0; index < 3 && !likely; ++index) likely = LoadedColourShown(random, colours);
           if (!likely) continue;
           if (const int tick = PlenwickTick(options, seed, TicksBetween(seed, options.until_ns))) {
             found_seed = seed;
@@ -234,9 +252,11 @@ int MatchPlenwick(const Options& options) {
     return -1;
   }
   // /proc counts in clock ticks (10 ms) rounded down; a little more for the
-  // two clocks read one after the other.
+  // two clocks read one after the other. The window loads before its first
+  // frame, and the tests want that within 3 s of the start: no later seed.
   const std::uint64_t from = *started - 20000000;
-  const auto found = FindSeed(options, from, options.until_ns);
+  const std::uint64_t to = std::min(options.until_ns, *started + 3000000000u);
+  const auto found = FindSeed(options, from, to);
   if (!found) return 0;
   std::printf("tick %d seed %llu\n", found->second, static_cast<unsigned long long>(found->first));
   return 1;

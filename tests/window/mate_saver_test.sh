@@ -72,6 +72,8 @@ exec 1>&3 3>&-
 root=$MATE_SAVER_TEST_ROOT
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
+source "$here/saver_fixtures.sh"
 make_artifacts mate-saver
 
 saver_dir=/usr/libexec/xscreensaver
@@ -113,13 +115,13 @@ verdict "the settings are in dconf" "$(gsettings get org.mate.screensaver mode 2
 # _host_answers: 0 once mate-screensaver answers on the session bus.
 _host_answers() { timeout 2 mate-screensaver-command --query >/dev/null 2>&1; }
 
-# start_host LOG: mate-screensaver with its debug log in $artifacts/LOG.err;
-# host := its PID, log_start := the log's lines once it is up. What it says
+# start_mate LOG: mate-screensaver with its debug log in $artifacts/LOG.err;
+# mate := its PID, log_start := the log's lines once it is up. What it says
 # as it starts (no system bus, no session manager here) is not about the
 # savers; what follows is.
-start_host() {
+start_mate() {
   launch "$1" mate-screensaver --no-daemon --debug
-  host=$pid
+  mate=$pid
   wait_until 5 _host_answers || return 1
   sleep 0.5
   log_start=$(wc -l <"$artifacts/$1.err")
@@ -139,7 +141,7 @@ complaints() {
 }
 
 # saver_of PROGRAM: the PID of the host's saver process of PROGRAM, if any.
-saver_of() { pgrep -P "$host" -x "$1-saver"; }
+saver_of() { pgrep -P "$mate" -x "$1-saver"; }
 
 # environment_of PID NAME: the value of NAME in the process's environment.
 environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
@@ -154,18 +156,7 @@ _covered() {
   has_picture "$shot" "${width}x$height+0+0" "$(kind_of "$1")" && quarters_lit "$shot" "${width}x$height+0+0"
 }
 
-# match PROGRAM RGB [OPTIONS...]: the frame matcher's answer for the screenshot.
-match() {
-  local program=$1 rgb=$2
-  shift 2
-  if [ "$program" = plenwick ]; then
-    "$matcher" plenwick "$width" "$height" "$rgb" "$@"
-  else
-    "$matcher" velorin "$width" "$height" "$rgb" "$@"
-  fi
-}
-
-start_host mate
+start_mate mate
 verdict "mate-screensaver answers on the session bus" "$(tail -n 5 "$artifacts/mate.err")"
 
 for program in "${programs[@]}"; do
@@ -194,28 +185,10 @@ for program in "${programs[@]}"; do
     "XSCREENSAVER_WINDOW '$window': $geometry; $(tr '\0' ' ' <"/proc/$saver/cmdline")"
 
   # The program's own pixels: a frame of the memory backend at the screen's
-  # size, and no frame drawn for a screen 2 pixels larger. A shot taken while
-  # a frame is being shown may fall between two: up to 4 tries.
-  answer="" rgb=$artifacts/$program-mate.rgb
-  for ((try = 0; try < 4; try++)); do
-    snap "$program-mate-match"
-    until_ns=$(($(now_us) * 1000))
-    convert "$shot" -depth 8 "rgb:$rgb"
-    if [ "$program" = plenwick ]; then
-      answer=$(match plenwick "$rgb" --pid "$saver" --until "$until_ns") && break
-    else
-      answer=$(match velorin "$rgb") && break
-    fi
-  done
-  [[ $answer == "tick "* ]]
-  verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer)" "${answer:-no answer}"
-  if [ "$program" = plenwick ]; then
-    control=$(match plenwick "$rgb" --seed "${answer##* }" --drawn-at "$((width + 2))x$((height + 2))")
-  else
-    control=$(match velorin "$rgb" --drawn-at "$((width + 2))x$((height + 2))")
-  fi
-  [ "$control" = none ]
-  verdict "$program: and no frame drawn at $((width + 2))x$((height + 2)) matches it" "$control"
+  # size, and no frame drawn for a screen 2 pixels larger.
+  frame_matches "$program" "$program-mate-match" "${width}x$height+0+0" "$saver"
+  verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer), and no frame drawn 2 pixels larger" \
+    "${answer:-no match}; drawn larger: ${control:-not tried}"
 
   asked=$(now_us)
   timeout 5 mate-screensaver-command --deactivate >/dev/null 2>&1
@@ -234,7 +207,7 @@ for program in "${programs[@]}"; do
   verdict "$program: the host logs no complaint while running and ending it" "$found"
   log_start=$(wc -l <"$artifacts/mate.err")
 done
-end_run "$host"
+end_run "$mate"
 
 # --- Installed under /usr/local --------------------------------------------------
 # The entry is where the host looks (XDG_DATA_DIRS has /usr/local/share), the
@@ -245,7 +218,7 @@ mount_over /usr/local "$root/local/usr/local" && mount_over "$saver_dir" "$root/
 verdict "/usr/local holds an install with --prefix /usr/local (in this namespace)" \
   "$(ls /usr/local/libexec/xscreensaver 2>&1 | tr '\n' ' ')"
 gsettings set org.mate.screensaver themes "['screensavers-velorin-saver']"
-start_host mate-local
+start_mate mate-local
 verdict "mate-screensaver answers again" "$(tail -n 5 "$artifacts/mate-local.err")"
 timeout 5 mate-screensaver-command --activate >/dev/null 2>&1
 sleep 3
@@ -256,6 +229,6 @@ log=$(host_log mate-local)
 verdict "/usr/local: the host finds the entry, but runs no saver (its command is NULL)" \
   "saver ${saver:-none}; $(grep -E "Setting command|Could not find" <<<"$log")"
 timeout 5 mate-screensaver-command --deactivate >/dev/null 2>&1
-end_run "$host"
+end_run "$mate"
 
 finish
