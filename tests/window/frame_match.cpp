@@ -4,7 +4,7 @@
 // pixels: the same arithmetic, the same size, nothing lost on the way.
 //
 //   frame_match velorin WIDTH HEIGHT RGB_FILE [--frame L,T,R,B] [--twips T] [--drawn-at WxH]
-//   frame_match plenwick WIDTH HEIGHT RGB_FILE (--seed S | --pid PID --until NS) [--drawn-at WxH]
+//   frame_match plenwick WIDTH HEIGHT RGB_FILE (--seed S | --pid PID --shown-by NS --until NS) [--drawn-at WxH]
 //
 // RGB_FILE holds the drawing area, WIDTH x HEIGHT pixels of 3 bytes. The
 // memory backend's window is WIDTH x HEIGHT too unless --drawn-at gives
@@ -16,14 +16,14 @@
 // --twips the twips per pixel. Prints "tick N".
 //
 // Plenwick seeds its discs from the wall clock, in nanoseconds, when its
-// window loads. --seed S replays a known seed. --pid PID --until NS finds it:
-// the load happened after the process started (read from /proc, to 10 ms)
-// and before NS (the wall-clock time, in ns since the epoch, at which the
-// screenshot was taken) and within 3 s of the start, so every nanosecond in
-// between is tried. A seed
-// whose first discs' colours are all missing from the screenshot is passed
-// over at once; any other is run on the memory backend and must match pixel
-// for pixel. Prints "tick N seed S".
+// window loads. --seed S replays a known seed; --pid PID --shown-by NS
+// --until NS finds it. The load happened after the process started (read
+// from /proc, to 10 ms) and before its first frame was seen on the screen
+// (--shown-by, wall-clock ns since the epoch), so every nanosecond in between
+// is tried; --until is when the screenshot was taken, which bounds the ticks.
+// A seed whose first discs' colours are all missing from the screenshot is
+// passed over at once; any other is run on the memory backend and must match
+// pixel for pixel. Prints "tick N seed S".
 //
 // Exits 0 on a match, 1 with "none" on none, 2 on a bad command line.
 
@@ -71,6 +71,7 @@ struct Options {
   double twips = MemoryHost::kDefaultTwipsPerPixel;
   std::optional<std::uint64_t> seed;
   long pid = 0;
+  std::uint64_t shown_by_ns = 0;
   std::uint64_t until_ns = 0;
 };
 
@@ -252,10 +253,9 @@ int MatchPlenwick(const Options& options) {
     return -1;
   }
   // /proc counts in clock ticks (10 ms) rounded down; a little more for the
-  // two clocks read one after the other. The window loads before its first
-  // frame, and the tests want that within 3 s of the start: no later seed.
+  // two clocks read one after the other.
   const std::uint64_t from = *started - 20000000;
-  const std::uint64_t to = std::min(options.until_ns, *started + 3000000000u);
+  const std::uint64_t to = std::min(options.shown_by_ns, options.until_ns);
   const auto found = FindSeed(options, from, to);
   if (!found) return 0;
   std::printf("tick %d seed %llu\n", found->second, static_cast<unsigned long long>(found->first));
@@ -266,7 +266,8 @@ int Usage(const char* why) {
   std::fprintf(stderr,
                "frame_match: %s\n"
                "usage: frame_match velorin WIDTH HEIGHT RGB_FILE [--frame L,T,R,B] [--twips T] [--drawn-at WxH]\n"
-               "       frame_match plenwick WIDTH HEIGHT RGB_FILE (--seed S | --pid PID --until NS) [--drawn-at WxH]\n",
+               "       frame_match plenwick WIDTH HEIGHT RGB_FILE (--seed S | --pid PID --shown-by NS --until NS)"
+               " [--drawn-at WxH]\n",
                why);
   return 2;
 }
@@ -298,12 +299,14 @@ int main(int argc, char** argv) {
     else if (flag == "--drawn-at") good = ParseSize(value, options.drawn_width, options.drawn_height);
     else if (flag == "--seed") good = ParseNumber(value, options.seed.emplace());
     else if (flag == "--pid") good = ParseNumber(value, options.pid) && options.pid > 0;
+    else if (flag == "--shown-by") good = ParseNumber(value, options.shown_by_ns);
     else if (flag == "--until") good = ParseNumber(value, options.until_ns);
     else return Usage(("unknown option " + flag).c_str());
     if (!good) return Usage(("bad value for " + flag + ": " + value).c_str());
   }
-  if (options.program == "plenwick" && !options.seed && (options.pid == 0 || options.until_ns == 0)) {
-    return Usage("plenwick needs --seed, or --pid and --until");
+  if (options.program == "plenwick" && !options.seed &&
+      (options.pid == 0 || options.shown_by_ns == 0 || options.until_ns == 0)) {
+    return Usage("plenwick needs --seed, or --pid, --shown-by and --until");
   }
   const int matched = options.program == "velorin" ? MatchVelorin(options) : MatchPlenwick(options);
   if (matched < 0) return 2;

@@ -186,7 +186,7 @@ for program in "${programs[@]}"; do
 
   # The program's own pixels: a frame of the memory backend at the screen's
   # size, and no frame drawn for a screen 2 pixels larger.
-  frame_matches "$program" "$program-mate-match" "${width}x$height+0+0" "$saver"
+  frame_matches "$program" "$program-mate-match" "${width}x$height+0+0" "$saver" "$shot_at"
   verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer), and no frame drawn 2 pixels larger" \
     "${answer:-no match}; drawn larger: ${control:-not tried}"
 

@@ -96,16 +96,17 @@ savers_of() {
 
 # --- The program's own pixels -----------------------------------------------------
 
-# frame_matches PROGRAM NAME CROP PID: 0 when the screen's CROP (WxH+X+Y) is
-# one of the memory backend's frames of PROGRAM at WxH, as tests/window/
-# frame_match.cpp finds it (the caller's matcher is its path; PID is the
-# saver's process, whose start bounds Plenwick's clock seed). A screenshot
+# frame_matches PROGRAM NAME CROP PID SHOWN_US: 0 when the screen's CROP
+# (WxH+X+Y) is one of the memory backend's frames of PROGRAM at WxH, as
+# tests/window/frame_match.cpp finds it (the caller's matcher is its path).
+# PID is the saver's process and SHOWN_US (now_us) a time by which its picture
+# was seen: its start and that bound Plenwick's clock seed. A screenshot
 # taken while a frame is being shown may fall between two, so up to 4 are
 # taken (NAME.png). answer := the matcher's answer, "tick N" or "tick N seed
 # S"; control := its answer for the same screenshot against frames drawn 2
 # pixels wider and higher, "none" when none matches, as it must.
 frame_matches() {
-  local program=$1 name=$2 crop=$3 saver=$4 size rgb try until_ns larger
+  local program=$1 name=$2 crop=$3 saver=$4 shown_ns=$(($5 * 1000)) size rgb try until_ns larger
   size=${crop%%+*}
   larger=$((${size%x*} + 2))x$((${size#*x} + 2))
   rgb=$artifacts/$name.rgb
@@ -116,7 +117,7 @@ frame_matches() {
     convert "$shot" -crop "$crop" +repage -depth 8 "rgb:$rgb" || return 1
     # shellcheck disable=SC2154  # matcher is the caller's
     if [ "$program" = plenwick ]; then
-      answer=$("$matcher" plenwick "${size%x*}" "${size#*x}" "$rgb" --pid "$saver" --until "$until_ns") && break
+      answer=$("$matcher" plenwick "${size%x*}" "${size#*x}" "$rgb" --pid "$saver" --shown-by "$shown_ns" --until "$until_ns") && break
     else
       answer=$("$matcher" velorin "${size%x*}" "${size#*x}" "$rgb") && break
     fi

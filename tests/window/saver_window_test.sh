@@ -64,6 +64,7 @@ for program in velorin plenwick; do
 
   wait_painted "$preview_crop" 3
   verdict "$program: fills the 160x120 preview within 3 s" "$painted_seen"
+  painted_at=$(now_us)
   snap "$program-preview"
   first=$shot
   has_picture "$first" "$preview_crop" "$kind"
@@ -71,7 +72,7 @@ for program in velorin plenwick; do
   outside=$(changed_outside "$before" "$first" "$preview_crop")
   [ "$outside" = 0 ]
   verdict "$program: nothing outside the preview changes" "$outside pixels"
-  frame_matches "$program" "$program-preview-match" "$preview_crop" "$run"
+  frame_matches "$program" "$program-preview-match" "$preview_crop" "$run" "$painted_at"
   verdict "$program: the preview is the memory backend's frame at 160x120 ($answer), and no frame drawn 2 pixels larger" \
     "${answer:-no match}; drawn larger: ${control:-not tried}"
   sleep 0.5
@@ -210,7 +211,7 @@ for program in velorin plenwick; do
   # First the screen grows under the saver (a monitor added): the root window
   # with it, and the saver must paint the new part.
   wait_painted 320x240+0+0 3
-  frame_matches "$program" "$program-root-match" 320x240+0+0 "$pid"
+  frame_matches "$program" "$program-root-match" 320x240+0+0 "$pid" "$(now_us)"
   verdict "$program: --root shows the memory backend's frame at 320x240 ($answer), and no frame drawn 2 pixels larger" \
     "${answer:-no match}; drawn larger: ${control:-not tried}"
   xrandr --fb 480x360 >/dev/null 2>&1
