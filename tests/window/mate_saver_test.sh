@@ -167,10 +167,11 @@ for program in "${programs[@]}"; do
   timeout 5 mate-screensaver-command --activate >/dev/null 2>&1
   saver=
   wait_until 3 _covered "$program"
+  covered=$?
+  [ "$covered" = 0 ]
   verdict "$program: --activate shows its $kind over the whole screen within 3 s" \
     "saver ${saver:-not running}, $(lit "$shot" "${width}x$height+0+0") lit and tinted, quarters $(quarters "$shot" "${width}x$height+0+0")"
-  took=$(((shot_at - asked) / 1000))
-  echo "# $program: its picture over the whole screen $took ms after --activate: $shot"
+  [ "$covered" = 0 ] && echo "# $program: its picture over the whole screen $(((shot_at - asked) / 1000)) ms after --activate: $shot"
   [ -n "$saver" ] || continue
 
   # The window the host names: mapped, covering the screen.
