@@ -12,8 +12,9 @@
 #   tests/window/saver_window_test.sh VELORIN_SAVER PLENWICK_SAVER STAND_IN_HOST FRAME_MATCH
 #
 # STAND_IN_HOST is tests/window/stand_in_host.cpp built: it makes the
-# windows, as a host does; FRAME_MATCH is tests/window/frame_match.cpp built. Prints one "ok - ..." or "not ok - ..." line per
-# check and a plan line; exits 1 if any failed. Screenshots and logs are kept
+# windows, as a host does; FRAME_MATCH is tests/window/frame_match.cpp
+# built. Prints one "ok - ..." or "not ok - ..." line per check and a plan
+# line; exits 1 if any failed. Screenshots and logs are kept
 # in $WINDOW_TEST_ARTIFACTS (created if needed), else in a temporary folder.
 
 set -u
