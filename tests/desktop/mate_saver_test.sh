@@ -11,7 +11,7 @@
 # but runs nothing, since it runs only executables in its own list of
 # folders.
 #
-#   tests/window/mate_saver_test.sh BUILD_DIR FRAME_MATCH
+#   tests/desktop/mate_saver_test.sh BUILD_DIR FRAME_MATCH
 #
 # The package's folders are part of the system, so the test installs the
 # build (DESTDIR, prefix /usr) into a folder of its own and, in a mount

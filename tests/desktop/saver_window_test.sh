@@ -9,10 +9,10 @@
 # are matched pixel for pixel against the memory backend's frames at the
 # same size, and must not match frames drawn for a size 2 pixels larger.
 #
-#   tests/window/saver_window_test.sh VELORIN_SAVER PLENWICK_SAVER STAND_IN_HOST FRAME_MATCH
+#   tests/desktop/saver_window_test.sh VELORIN_SAVER PLENWICK_SAVER STAND_IN_HOST FRAME_MATCH
 #
-# STAND_IN_HOST is tests/window/stand_in_host.cpp built: it makes the
-# windows, as a host does; FRAME_MATCH is tests/window/frame_match.cpp
+# STAND_IN_HOST is tests/desktop/stand_in_host.cpp built: it makes the
+# windows, as a host does; FRAME_MATCH is tests/desktop/frame_match.cpp
 # built. Prints one "ok - ..." or "not ok - ..." line per check and a plan
 # line; exits 1 if any failed. Screenshots and logs are kept
 # in $WINDOW_TEST_ARTIFACTS (created if needed), else in a temporary folder.

@@ -4,7 +4,7 @@
 # private Xvfb with openbox; the screen savers (.scr) too, with the three
 # ways Windows starts one (/s, /p HWND, /c).
 #
-#   tests/windows/windows_test.sh SOURCE_DIR LINUX_RENDER WORK_DIR
+#   tests/wine/windows_test.sh SOURCE_DIR LINUX_RENDER WORK_DIR
 #
 # SOURCE_DIR is the project (its build/windows is built or brought up to
 # date), LINUX_RENDER the Linux frame renderer whose frames the Windows one

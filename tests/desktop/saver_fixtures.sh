@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # What the screen-saver tests have beside the harness: a stand-in host that
-# makes windows as a saver's host does (tests/window/stand_in_host.cpp), and
+# makes windows as a saver's host does (tests/desktop/stand_in_host.cpp), and
 # the xscreensaver daemon set up with both savers.
 #
-#   source tests/harness/harness.sh; source tests/window/saver_fixtures.sh
+#   source tests/harness/harness.sh; source tests/desktop/saver_fixtures.sh
 #   stand_in=PATH; start_host; id=$(host make preview root 160x120+0+0 none)
 #
 # A test that starts the host ends it with at_exit stop_host.
@@ -98,7 +98,7 @@ savers_of() {
 
 # frame_matches PROGRAM NAME CROP PID SHOWN_US: 0 when the screen's CROP
 # (WxH+X+Y) is one of the memory backend's frames of PROGRAM at WxH, as
-# tests/window/frame_match.cpp finds it (the caller's matcher is its path).
+# tests/desktop/frame_match.cpp finds it (the caller's matcher is its path).
 # PID is the saver's process and SHOWN_US (now_us) a time by which its picture
 # was seen: its start and that bound Plenwick's clock seed. A screenshot
 # taken while a frame is being shown may fall between two, so up to 4 are

@@ -2,7 +2,7 @@
 # Real-window test of velorin under openbox and metacity on private Xvfb
 # servers, at the usual 96 DPI and with Xft.dpi set to 192 and 144.
 #
-#   tests/window/velorin_window_test.sh build/release/velorin/velorin [frame_match]
+#   tests/desktop/velorin_window_test.sh build/release/velorin/velorin [frame_match]
 #
 # With the frame matcher (built in tests/) the screenshots are also matched
 # pixel for pixel against the memory backend's frames.
