@@ -5,7 +5,7 @@
 # screenshots and wtype's virtual keyboard; and weston's headless backend,
 # which has no input seat, for the one-line refusal.
 #
-#   tests/window/wayland_window_test.sh build/debug/velorin/velorin build/debug/plenwick/plenwick
+#   tests/desktop/wayland_window_test.sh build/debug/velorin/velorin build/debug/plenwick/plenwick
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. As root, the compositors and programs
