@@ -134,6 +134,33 @@ for signal in TERM INT HUP; do
 done
 
 # ---------------------------------------------------------------------------
+# Started by an idle daemon, as the README tells: swayidle starts the saver
+# once the seat has been idle for 1 s; a key ends the saver with status 0,
+# and swayidle goes on.
+if command -v swayidle >/dev/null; then
+  # swayidle detaches what it starts; the shell it runs writes the saver's
+  # PID down before it becomes the saver.
+  saver_pid_file=$WAYLAND_SESSION_DIR/home/saver.pid
+  launch swayidle "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" \
+    swayidle timeout 1 "echo \$\$ >$saver_pid_file; exec $velorin"
+  idle_pid=$pid
+  _saver_started() { saver_pid=$(cat "$saver_pid_file" 2>/dev/null); [ -n "$saver_pid" ]; }
+  if wait_until 6 _saver_started && wait_until 5 _covered HEADLESS-1 20; then
+    ok "swayidle timeout 1 '$(basename "$velorin")': the saver covers the output after 1 s idle"
+    "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 300 a
+    wait_gone "$saver_pid" 2
+    verdict "swayidle's saver: a key ends it within 2 s" "still running"
+    alive "swayidle goes on" "$idle_pid"
+  else
+    not_ok "swayidle starts the saver, which covers the output, within 10 s"
+  fi
+  show_stderr swayidle
+  end_run "$idle_pid"
+else
+  skip "swayidle starts the saver" "swayidle is not installed"
+fi
+
+# ---------------------------------------------------------------------------
 # A compositor without layer shell (weston's headless backend): one line
 # saying so, status 1.
 if start_seatless_compositor; then
