@@ -113,6 +113,7 @@ if wait_window 10 '.visible'; then
   verdict "velorin: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
   match_velorin velorin-match "$shot2" 1
   no_gl_checks velorin
+
 else
   not_ok "velorin: a window appears within 10 s"
 fi
@@ -133,6 +134,17 @@ if wait_window 10 '.visible'; then
   verdict "velorin: asks the compositor to maximize its window (xdg_toplevel.set_maximized)" "$seen"
   ! grep -q '\.set_fullscreen(' "$artifacts/velorin-requests.txt"
   verdict "velorin: does not ask for full screen" "$seen"
+
+  # A new size from the compositor: the drawing area follows, in buffers of
+  # the new size.
+  sway_msg "[pid=$pid] floating enable, resize set 700 450" >/dev/null
+  sleep 1
+  node=$(window_node "$pid")
+  want=$(field '"\(.window_rect.width)x\(.window_rect.height)"')
+  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-close.err" |
+    tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
+  [[ $want != 1276x* && $made = "$want" ]]
+  verdict "velorin: resized by the compositor, it draws into buffers of the new size" "window $want, buffer ${made:-none}"
   if sway_msg "[pid=$pid] kill" >/dev/null; then
     ended_status "$pid" 3
   else
