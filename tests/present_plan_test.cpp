@@ -51,4 +51,50 @@ TEST(PresentPlan, JoinsNeighboursButNotDistantRectangles) {
   EXPECT_TRUE(plan.Plan(DirtyRegion{}).empty());
 }
 
+TEST(PresentPlan, JoinsAlongARowExactlyWhileThatWastesFewerPixelsThanACell) {
+  // Two 1x16 columns in neighbouring cells of one row: joining them wastes
+  // the pixels between, 16 a column of gap.
+  struct Case {
+    const char* name;
+    int gap_columns;
+    std::size_t rectangles;
+  };
+  const Case cases[] = {
+      {"15 columns apart: 240 wasted, joined", 15, 1},
+      {"16 columns apart: 256 wasted, a cell's worth, kept apart", 16, 2},
+  };
+  for (const Case& c : cases) {
+    PresentPlan plan;
+    plan.Resize(640, 480);
+    DirtyRegion dirty;
+    dirty.Add({15, 0, 1, 16});
+    dirty.Add({16 + c.gap_columns, 0, 1, 16});
+    EXPECT_EQ(plan.Plan(dirty).size(), c.rectangles) << c.name;
+  }
+}
+
+TEST(PresentPlan, NeverMoreThanTwentyRectanglesAndScatteredDotsStayApart) {
+  // 200 single dots in four far-apart clusters of a 1920x1080 screen: the
+  // plan keeps to the limit and covers far less than the clusters' bounding box.
+  std::mt19937 generator(5);
+  std::uniform_int_distribution<int> offset(0, 60);
+  const PixelRect corners[] = {{20, 20, 0, 0}, {1800, 30, 0, 0}, {40, 990, 0, 0}, {1820, 1000, 0, 0}};
+  PresentPlan plan;
+  plan.Resize(1920, 1080);
+  DirtyRegion dirty;
+  std::vector<PixelRect> dots;
+  for (int i = 0; i < 200; ++i) {
+    const PixelRect& corner = corners[i % 4];
+    const PixelRect dot{corner.x + offset(generator), corner.y + offset(generator), 1, 1};
+    dirty.Add(dot);
+    dots.push_back(dot);
+  }
+  const std::vector<PixelRect>& planned = plan.Plan(dirty);
+  EXPECT_LE(planned.size(), PresentPlan::kMostRectangles);
+  long long area = 0;
+  for (const PixelRect& rect : planned) area += rect.Area();
+  EXPECT_LE(area, 4 * 61 * 61);
+  for (const PixelRect& dot : dots) ASSERT_TRUE(Covered(planned, dot.x, dot.y)) << dot.x << "," << dot.y;
+}
+
 }  // namespace

@@ -1,72 +1,155 @@
+// The run loop's guarantees, with a scripted port: the start-up order, no
+// frame drawn while the display server may read the canvas, and what a
+// window that is never shown does.
+
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/form/timer_control.h"
 #include "platform/kit/runner.h"
 
 namespace {
 
-// A timer that never ticks, made before the form that refers to it.
-struct StillTimer {
-  TimerControl timer{0, false};
+constexpr std::int64_t kTick = TickSchedule::kShortestPeriod;
+
+struct Parts {
+  FormProperties properties{.back_color = 0x000000, .auto_redraw = false};
+  TimerControl timer{1};
 };
 
-// A form that counts its events.
-class CountingForm final : private StillTimer, public Form {
+// Logs its events; each Timer draws one white pixel further right.
+class LoggingForm final : private Parts, public Form {
  public:
-  CountingForm() : Form(Table(), timer) {}
-  void Load() override { ++loads; }
-  void Activate() override { ++activations; }
-  int loads = 0;
-  int activations = 0;
+  explicit LoggingForm(std::vector<std::string>& log, bool unload_in_load = false)
+      : Form(properties, timer), log_(log), unload_in_load_(unload_in_load) {}
+  void Load() override {
+    log_.push_back("Load");
+    if (unload_in_load_) Unload();
+  }
+  void Activate() override { log_.push_back("Activate"); }
+  void Timer() override {
+    log_.push_back("Timer");
+    Circle(static_cast<float>(15 * ticks_++), 0.0f, 1.0f, 0xFFFFFF);
+  }
 
  private:
-  static const FormProperties& Table() {
-    static const FormProperties properties{};
-    return properties;
-  }
+  std::vector<std::string>& log_;
+  bool unload_in_load_;
+  int ticks_ = 0;
 };
 
-// A port that shows windows when told and records what the runner asked.
-class RecordingPort final : public RunnerPort {
+// A port whose clock moves only in Wait, which shows a window on screen when
+// told, and which says the server still reads the canvas while `busy`.
+class ScriptedPort final : public RunnerPort {
  public:
-  std::int64_t Now() const override { return 0; }
-  void Show(std::size_t window) override { shown.push_back(window); }
-  void Wait(std::optional<std::int64_t> /*deadline*/) override {}
+  explicit ScriptedPort(std::vector<std::string>& log) : log_(log) {}
+  std::int64_t Now() const override { return now; }
+  void Show(std::size_t window) override {
+    log_.push_back("Show");
+    if (shows_at_once) runner->OnScreen(window);
+  }
+  void Wait(std::optional<std::int64_t> deadline) override {
+    ++waits;
+    now = deadline ? *deadline : now + 1'000'000'000;
+    if (waits >= wait_limit) runner->End(7);
+  }
   void Deliver(Runner& /*runner*/) override {}
-  void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& /*rects*/) override {}
-  std::vector<std::size_t> shown;
+  bool CanDraw(std::size_t /*window*/) const override { return !busy; }
+  void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) override {
+    log_.push_back("Present " + std::to_string(rects.size()));
+  }
+
+  Runner* runner = nullptr;
+  std::int64_t now = 0;
+  bool shows_at_once = true;
+  bool busy = false;
+  int waits = 0;
+  int wait_limit = 3;
+
+ private:
+  std::vector<std::string>& log_;
 };
 
-// Windows added before the start are loaded and shown by Start; one added
-// afterwards (a saver's output plugged in) at once, and it is painted and
-// activated once on screen like the others.
+struct ScriptedRun {
+  explicit ScriptedRun(bool unload_in_load = false) : form(log, unload_in_load), port(log) {
+    port.runner = &runner;
+    runner.AddWindow(form, 64, 32, 15.0);
+  }
+  std::vector<std::string> log;
+  LoggingForm form;
+  ScriptedPort port;
+  Runner runner{port};
+};
+
+TEST(Runner, StartsWithLoadThenShowThenThePaintedWindowAndActivate) {
+  ScriptedRun run;
+  EXPECT_EQ(run.runner.Run(), 7);
+  // The first frame paints the whole drawing area, then each tick its dot.
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate", "Present 1", "Timer", "Present 1", "Timer",
+                                               "Present 1"}));
+}
+
+TEST(Runner, AWindowThatUnloadsInLoadIsNeverShown) {
+  ScriptedRun run(/*unload_in_load=*/true);
+  EXPECT_EQ(run.runner.Run(), 0);
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load"}));
+}
+
+TEST(Runner, AWindowNeverShownTicksUnseenAndIsPaintedWhenItIs) {
+  ScriptedRun run;
+  run.port.shows_at_once = false;
+  ASSERT_TRUE(run.runner.Start());
+  for (int tick = 0; tick < 2; ++tick) {
+    run.port.Wait(run.runner.NextDeadline());
+    run.runner.Step();
+  }
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Timer", "Timer"}));
+  run.log.clear();
+  run.runner.OnScreen(0);
+  run.runner.Step();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Activate", "Present 1"}));
+}
+
+TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.log.clear();
+  const std::vector<std::uint32_t> before(run.runner.Driver(0).TheCanvas().Row(0),
+                                          run.runner.Driver(0).TheCanvas().Row(0) + 64);
+  run.port.busy = true;
+  run.port.now += 10 * kTick;
+  run.runner.Exposed(0, {0, 0, 64, 32});
+  run.runner.Step();
+  // No tick, no repaint, no deadline: the port's event is awaited.
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_FALSE(run.runner.NextDeadline().has_value());
+  EXPECT_EQ(std::vector<std::uint32_t>(run.runner.Driver(0).TheCanvas().Row(0),
+                                       run.runner.Driver(0).TheCanvas().Row(0) + 64),
+            before);
+  run.port.busy = false;
+  run.runner.Step();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
+}
+
+// A window added once the run has started (a saver's output plugged in) is
+// loaded and shown at once, then painted and activated like the first; one
+// added after the end is neither.
 TEST(Runner, AWindowAddedWhileRunningIsLoadedAndShownAtOnce) {
-  RecordingPort port;
-  Runner runner(port);
-  CountingForm first, second, third;
-  runner.AddWindow(first, 40, 30, 15.0);
-  EXPECT_EQ(first.loads, 0);
-  EXPECT_TRUE(port.shown.empty());
-  ASSERT_TRUE(runner.Start());
-  EXPECT_EQ(first.loads, 1);
-  EXPECT_EQ(port.shown, (std::vector<std::size_t>{0}));
-
-  EXPECT_EQ(runner.AddWindow(second, 20, 10, 15.0), 1u);
-  EXPECT_EQ(second.loads, 1);
-  EXPECT_EQ(port.shown, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(second.activations, 0);
-  runner.OnScreen(1);
-  EXPECT_EQ(second.activations, 1);
-  EXPECT_EQ(first.activations, 0);
-
-  // Once the run has ended nothing more is shown.
-  runner.End(0);
-  runner.AddWindow(third, 20, 10, 15.0);
-  EXPECT_EQ(third.loads, 0);
-  EXPECT_EQ(port.shown.size(), 2u);
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.log.clear();
+  LoggingForm second(run.log);
+  EXPECT_EQ(run.runner.AddWindow(second, 32, 16, 15.0), 1u);
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate"}));
+  EXPECT_TRUE(run.runner.IsOnScreen(1));
+  run.runner.End(0);
+  run.log.clear();
+  LoggingForm third(run.log);
+  run.runner.AddWindow(third, 32, 16, 15.0);
+  EXPECT_TRUE(run.log.empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/x11/x_resources.h"
-#include "platform/xsaver/saver_options.h"
+#include "platform/linux/saver_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/kit/desktop_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -20,7 +20,7 @@
 #include "platform/kit/present_plan.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/sdl/wayland_seat_probe.h"
-#include "platform/sdl/x11_window_manager.h"
+#include "platform/x11/window_manager.h"
 #include "platform/x11/lost_display.h"
 #include "platform/x11/x_resources.h"
 #include "platform/kit/units.h"
@@ -69,7 +69,7 @@ std::string DisplayFailure() {
 // the caption, the window menu and a close box, no sizing handles and no
 // minimize button. Resizing and maximizing stay among the functions until the
 // window has its full size, since without them no window manager would
-// maximize it; the size is fixed afterwards (X11WindowManager::FixSize).
+// maximize it; the size is fixed afterwards (WindowManager::FixSize).
 void UseToolWindowDecorations(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -142,7 +142,7 @@ class SdlWindowRun {
   // A maximized tool window under an X11 window manager: once maximized (or,
   // where the window manager will not, made to fill the work area itself) it
   // is fixed at that size and kept there.
-  std::optional<X11WindowManager> wm_;
+  std::optional<WindowManager> wm_;
   bool fixes_size_ = false;
   enum class Placement { AwaitingMaximize, AwaitingFill, Fixed };
   Placement placement_ = Placement::AwaitingMaximize;
@@ -554,7 +554,7 @@ int SdlWindowRun::Run() {
 
 }  // namespace
 
-int RunInDesktopWindow(Form& form, const char* program_name) {
+int RunSdlDesktopWindow(Form& form, const char* program_name) {
   SdlWindowRun run(form, program_name);
   return run.Run();
 }

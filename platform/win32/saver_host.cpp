@@ -4,7 +4,11 @@
 // ends on a key, a click, a real move of the mouse or losing activation;
 // `/p HWND` draws into a child filling the preview window HWND until that
 // goes; `/c` and everything else say that there is nothing to set. Each
-// window has a form of its own and its EventDriver, as in win32_host.cpp.
+// window has a form of its own; the windows are a port of the kit's runner,
+// which starts them (every Load, stopping if one unloaded, then each shown,
+// painted whole and activated) and runs their ticks, through the window
+// procedure, painting and presenting shared with the desktop window
+// (WindowPort).
 
 #include <algorithm>
 #include <cstdint>
@@ -15,15 +19,12 @@
 #include <vector>
 
 // The platform's headers before <windows.h> (see windows_api.h).
-#include "platform/kit/event_driver.h"
 #include "platform/kit/saver_backend.h"
 #include "platform/kit/startup_failure.h"
-#include "platform/kit/units.h"
-#include "platform/win32/canvas_presenter.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/scr_arguments.h"
 #include "platform/win32/system_text.h"
-#include "platform/win32/tick_wait.h"
+#include "platform/win32/window_port.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
@@ -39,22 +40,10 @@ BOOL CALLBACK CollectMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPAR
   return TRUE;
 }
 
-class SaverRun;
-
-// One window of the saver and the form drawn in it.
-struct SaverView {
-  SaverRun* run = nullptr;
-  std::unique_ptr<Form> form;
-  // Made once the window's size and units are known (OpenView).
-  std::unique_ptr<EventDriver> driver;
-  HWND window = nullptr;
-  CanvasPresenter presenter;
-};
-
-class SaverRun {
+class SaverRun final : private WindowPort {
  public:
   SaverRun(MakeForm make_form, const char* program, const char* title)
-      : make_form_(make_form), program_(program), title_(Widen(title)), instance_(GetModuleHandleW(nullptr)) {}
+      : WindowPort(kSaverClass), make_form_(make_form), program_(program), title_(Widen(title)) {}
   ~SaverRun();
   SaverRun(const SaverRun&) = delete;
   SaverRun& operator=(const SaverRun&) = delete;
@@ -64,67 +53,32 @@ class SaverRun {
   int NoSettings(HWND owner);
 
  private:
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) override;
+  void Show(std::size_t window) override;
+  void Deliver(Runner& runner) override;
   // Handled only full screen: the user coming back ends the saver.
   bool UserInput(UINT message, WPARAM wparam, LPARAM lparam);
 
   bool Prepare();
-  SaverView* OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area);
-  void Start(SaverView& view);
-  void ClientResized(SaverView& view);
-  void Present(SaverView& view);
-  void Step();
-  int Loop();
-  void End() { ending_ = true; }
-  bool Ours(HWND window) const;
-  std::int64_t Now() const { return wait_.Now(); }
+  // A window of its own form over `area`, added to the runner.
+  bool OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area);
+  void End() { TheRunner().End(0); }
   int Fail(StartupFailure kind, const std::string& detail) const;
 
   MakeForm make_form_;
   const char* program_;
   std::wstring title_;
-  HINSTANCE instance_;
-  TickWait wait_;
-  HICON icon_ = nullptr;
-  bool class_registered_ = false;
-  std::vector<std::unique_ptr<SaverView>> views_;
   bool full_screen_ = false;
   HWND preview_parent_ = nullptr;
-  HWND owner_ = nullptr;  // hidden; keeps the full-screen windows off the taskbar
   POINT start_cursor_{};
-  bool ending_ = false;
 };
 
 SaverRun::~SaverRun() {
-  for (const auto& view : views_) {
-    if (view->window != nullptr) DestroyWindow(view->window);
-  }
-  if (owner_ != nullptr) DestroyWindow(owner_);
   if (full_screen_) ShowCursor(TRUE);
-  if (class_registered_) UnregisterClassW(kSaverClass, instance_);
-  if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
 int SaverRun::Fail(StartupFailure kind, const std::string& detail) const {
   return ReportStartupFailure(program_, kind, detail);
-}
-
-bool SaverRun::Ours(HWND window) const {
-  return window == owner_ || std::any_of(views_.begin(), views_.end(), [&](const auto& view) { return view->window == window; });
-}
-
-LRESULT CALLBACK SaverRun::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    if (auto* view = static_cast<SaverView*>(create->lpCreateParams)) {
-      view->window = window;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    }
-  }
-  auto* view = reinterpret_cast<SaverView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (view == nullptr || view->window != window) return DefWindowProcW(window, message, wparam, lparam);
-  return view->run->Handle(*view, message, wparam, lparam);
 }
 
 bool SaverRun::UserInput(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
@@ -151,32 +105,12 @@ bool SaverRun::UserInput(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
   }
 }
 
-LRESULT SaverRun::Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> SaverRun::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
   if (full_screen_ && UserInput(message, wparam, lparam)) {
     End();
     return 0;
   }
-  const bool open = view.driver != nullptr;
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // every pixel comes from the canvas
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      if (BeginPaint(view.window, &paint) == nullptr) return 0;
-      const RECT area = paint.rcPaint;
-      EndPaint(view.window, &paint);
-      if (open && !IsRectEmpty(&area)) {
-        view.driver->Exposed({area.left, area.top, area.right - area.left, area.bottom - area.top});
-        Present(view);
-      }
-      return 0;
-    }
-    case WM_SIZE:
-      if (open && wparam != SIZE_MINIMIZED) {
-        ClientResized(view);
-        Present(view);
-      }
-      return 0;
     case WM_SETCURSOR:
       if (full_screen_) {
         SetCursor(nullptr);
@@ -186,113 +120,51 @@ LRESULT SaverRun::Handle(SaverView& view, UINT message, WPARAM wparam, LPARAM lp
     case WM_ACTIVATE:
       // Another program's window came to the front (one of ours taking the
       // focus from another of ours is no reason to stop).
-      if (full_screen_ && LOWORD(wparam) == WA_INACTIVE && !Ours(reinterpret_cast<HWND>(lparam))) End();
+      if (full_screen_ && LOWORD(wparam) == WA_INACTIVE && !IsOurs(reinterpret_cast<HWND>(lparam))) End();
       break;
     case WM_SYSCOMMAND:
       // While running, the system's own "start the screen saver" and "close"
       // commands are not for us.
       if (full_screen_ && ((wparam & 0xFFF0) == SC_SCREENSAVE || (wparam & 0xFFF0) == SC_CLOSE)) return 0;
       break;
-    case WM_DPICHANGED:
-      if (open) view.driver->Window().twips_per_pixel = TwipsPerPixel(LOWORD(wparam));
-      return 0;
-    case WM_DESTROY:
-      // A preview's parent went and took its children along; a full-screen
-      // window closed by someone else ends the saver too.
-      End();
-      return 0;
-    case WM_NCDESTROY: {
-      const HWND window = view.window;
-      view.window = nullptr;
-      return DefWindowProcW(window, message, wparam, lparam);
-    }
     default:
       break;
   }
-  return DefWindowProcW(view.window, message, wparam, lparam);
+  return std::nullopt;  // painting, sizing, the end of the window: shared
+}
+
+void SaverRun::Deliver(Runner& runner) {
+  WindowPort::Deliver(runner);
+  // A preview's parent may go without its child hearing of it first.
+  if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) End();
 }
 
 bool SaverRun::Prepare() {
-  icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = &SaverRun::WindowProcedure;
-  window_class.hInstance = instance_;
-  window_class.hIcon = icon_;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kSaverClass;
-  if (RegisterClassExW(&window_class) == 0) return false;
-  class_registered_ = true;
+  return RegisterWindowClass(
+      static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)),
+      nullptr);
+}
+
+bool SaverRun::OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
+  Form& form = Adopt(make_form_());
+  const HWND created = CreatePortWindow(ex_style, title_, style, area.left, area.top,
+                                        std::max(1, static_cast<int>(area.right - area.left)),
+                                        std::max(1, static_cast<int>(area.bottom - area.top)), parent);
+  if (created == nullptr) return false;
+  AddToRunner(form);
   return true;
 }
 
-SaverView* SaverRun::OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
-  auto view = std::make_unique<SaverView>();
-  view->run = this;
-  view->form = make_form_();
-  SaverView* raw = view.get();
-  views_.push_back(std::move(view));
-  const HWND created = CreateWindowExW(ex_style, kSaverClass, title_.c_str(), style, area.left, area.top,
-                                       std::max(1L, area.right - area.left), std::max(1L, area.bottom - area.top),
-                                       parent, nullptr, instance_, raw);
-  if (created == nullptr) return nullptr;
-  RECT client{};
-  GetClientRect(created, &client);
-  raw->driver = std::make_unique<EventDriver>(*raw->form, std::max(1L, client.right), std::max(1L, client.bottom),
-                                              TwipsPerPixel(WindowDpi(created)));
-  return raw;
-}
-
-// Load, then on screen: Activate and the whole window painted.
-void SaverRun::Start(SaverView& view) {
-  view.driver->Load(Now());
-  ShowWindow(view.window, SW_SHOW);
-  ClientResized(view);
-  view.driver->Shown(Now());
-  view.driver->Exposed(view.driver->TheCanvas().Bounds());
-  Present(view);
-}
-
-void SaverRun::ClientResized(SaverView& view) {
-  RECT client{};
-  if (!GetClientRect(view.window, &client) || client.right <= 0 || client.bottom <= 0) return;
-  view.driver->Resized(client.right, client.bottom);
-}
-
-void SaverRun::Present(SaverView& view) {
-  if (view.driver != nullptr) view.presenter.Present(view.window, *view.driver);
-}
-
-void SaverRun::Step() {
-  // A preview's parent may go without its child hearing of it first.
-  if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) End();
-  for (const auto& view : views_) {
-    if (view->window == nullptr) continue;
-    view->driver->TickIfDue(Now());
-    Present(*view);
+// After every window's Load: shown, at the size it got; a host's window is
+// on screen once ShowWindow returns. Full screen, the first window then
+// takes the focus, so that input reaches the saver.
+void SaverRun::Show(std::size_t window) {
+  ShowWindow(WindowHandle(window), SW_SHOW);
+  ClientResized(window);
+  TheRunner().OnScreen(window);
+  if (full_screen_ && window + 1 == TheRunner().WindowCount() && WindowHandle(0) != nullptr) {
+    SetForegroundWindow(WindowHandle(0));
   }
-}
-
-int SaverRun::Loop() {
-  while (!ending_) {
-    // Until a message arrives or the earliest next tick falls due.
-    std::optional<std::int64_t> next;
-    for (const auto& view : views_) {
-      if (const auto tick = view->driver->NextTick()) next = next ? std::min(*next, *tick) : *tick;
-    }
-    wait_.Until(next);
-    MSG message;
-    while (!ending_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        End();
-        break;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (!ending_) Step();
-  }
-  return 0;
 }
 
 int SaverRun::FullScreen() {
@@ -309,16 +181,14 @@ int SaverRun::FullScreen() {
   // Topmost and borderless over each monitor. Owned by a hidden window, so
   // they have no taskbar button and, unlike tool windows, take the focus when
   // started (wine's tool windows do not get it from the window manager).
-  owner_ = CreateWindowExW(0, kSaverClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr);
+  CreateOwner();
   for (const RECT& monitor : monitors) {
-    if (OpenView(owner_, WS_POPUP, WS_EX_TOPMOST, monitor) == nullptr) {
+    if (!OpenView(Owner(), WS_POPUP, WS_EX_TOPMOST, monitor)) {
       return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     }
   }
   ShowCursor(FALSE);
-  for (const auto& view : views_) Start(*view);
-  SetForegroundWindow(views_.front()->window);
-  return Loop();
+  return TheRunner().Run();
 }
 
 int SaverRun::Preview(HWND parent) {
@@ -330,10 +200,8 @@ int SaverRun::Preview(HWND parent) {
   RECT area{};
   GetClientRect(parent, &area);
   preview_parent_ = parent;
-  SaverView* view = OpenView(parent, WS_CHILD, 0, area);
-  if (view == nullptr) return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
-  Start(*view);
-  return Loop();
+  if (!OpenView(parent, WS_CHILD, 0, area)) return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
+  return TheRunner().Run();
 }
 
 int SaverRun::NoSettings(HWND owner) {

@@ -1,25 +1,21 @@
 #include "platform/win32/scr_arguments.h"
 
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/kit/window_id.h"
 
 namespace {
 
 std::optional<std::uintptr_t> WindowNumber(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::uintptr_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uintptr_t next = value * 10 + static_cast<std::uintptr_t>(c - '0');
-    if (next / 10 != value) return std::nullopt;  // past the range of a handle
-    value = next;
-  }
-  if (value == 0) return std::nullopt;
-  return value;
+  const auto number = ParseWindowNumber(text, UINTPTR_MAX, WindowNumberBase::Decimal);
+  if (!number) return std::nullopt;
+  return static_cast<std::uintptr_t>(*number);
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ _xsession_xvfb() {
     # -noreset: the server stays as it is when its last client goes, rather
     # than starting over (a client connecting then can be turned away, and
     # the root's properties and resources would be lost).
-    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" 3>"$numfile" \
+    # XVFB_DEPTH (default 24) and XVFB_ARGS (say, "-extension MIT-SHM") make
+    # the servers of a test that needs another kind.
+    # shellcheck disable=SC2086  # XVFB_ARGS is a list of words
+    Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x${XVFB_DEPTH:-24}" ${XVFB_ARGS:-} 3>"$numfile" \
       >>"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     number=

@@ -4,25 +4,29 @@
 // each tick. A match shows that the real window's dots are where the outer
 // size (frame included) and the desktop's DPI put them.
 //
-//   velorin_frame_match WIDTH HEIGHT LEFT TOP RIGHT BOTTOM TWIPS_PER_PIXEL RGB_FILE
+//   velorin_frame_match WIDTH HEIGHT LEFT TOP RIGHT BOTTOM TWIPS_PER_PIXEL RGB_FILE [565]
 //
-// RGB_FILE holds the client area, WIDTH x HEIGHT pixels of 3 bytes. Prints the
+// RGB_FILE holds the client area, WIDTH x HEIGHT pixels of 3 bytes. With
+// 565, the screen had 16-bit pixels: both sides are compared in the top 5, 6
+// and 5 bits of red, green and blue, all such a screen keeps. Prints the
 // first tick that matches and exits 0, or prints "none" and exits 1.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/memory/memory_host.h"
 #include "velorin/frm_velorin.h"
 
 int main(int argc, char** argv) {
-  if (argc != 9) {
-    std::fprintf(stderr, "usage: %s WIDTH HEIGHT LEFT TOP RIGHT BOTTOM TWIPS_PER_PIXEL RGB_FILE\n", argv[0]);
+  if (argc != 9 && !(argc == 10 && std::string_view(argv[9]) == "565")) {
+    std::fprintf(stderr, "usage: %s WIDTH HEIGHT LEFT TOP RIGHT BOTTOM TWIPS_PER_PIXEL RGB_FILE [565]\n", argv[0]);
     return 2;
   }
+  const std::uint32_t kept = argc == 10 ? 0xF8FCF8u : 0xFFFFFFu;
   const int width = std::atoi(argv[1]);
   const int height = std::atoi(argv[2]);
   std::ifstream file(argv[8], std::ios::binary);
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
       const unsigned char* seen = shot.data() + static_cast<std::size_t>(y) * width * 3;
       for (int x = 0; x < width; ++x) {
         const std::uint32_t pixel = (std::uint32_t{seen[3 * x]} << 16) | (std::uint32_t{seen[3 * x + 1]} << 8) | seen[3 * x + 2];
-        if (pixel != row[x]) {
+        if ((pixel & kept) != (row[x] & kept)) {
           same = false;
           break;
         }

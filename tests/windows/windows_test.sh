@@ -330,6 +330,25 @@ for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenw
   fi
 done
 
+# A form that unloads in its Load (tests/windows/unloading_form.cpp, built
+# with the rest): the desktop window and the screen saver (/s) end with 0 at
+# once, and the form hears nothing after its Load.
+unloading=$build_dir/tests/windows/unloading_form.exe
+if [ -f "$unloading" ]; then
+  for mode in window /s; do
+    log=unloading-${mode#/}
+    launch "$log" wine "$unloading" "$mode"
+    ended_status "$pid" 20 || kill_now "$pid"
+    check "unloading_form.exe $mode ends with status 0 when its form unloads in Load (status ${status})" \
+      test "$status" = 0
+    events=$(tr -d '\r' <"$artifacts/$log.err" | grep -x 'Load\|Activate\|Timer\|KeyDown' | tr '\n' ' ')
+    check "unloading_form.exe $mode: its form got Load and no event after it (events: ${events:-none})" \
+      test "$events" = "Load "
+  done
+else
+  not_ok "the build made $unloading"
+fi
+
 # /p HWND: a child filling the preview window of a test-only program, which
 # then closes its window and waits for the saver to end.
 if x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Werror -municode -static -static-libgcc \

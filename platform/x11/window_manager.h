@@ -7,14 +7,13 @@
 
 struct _XDisplay;
 
-// What the SDL backend asks of an X11 window manager for a window that SDL
-// made, beyond what SDL itself offers: the frame it will put round the window
-// before it is shown, the work area, whether it lets the window be
+// What the desktop port asks of an X11 window manager for its window: the
+// frame it will put round the window before it is shown, the work area, whether it lets the window be
 // maximized, and fixing the window at one size. Positions and sizes are
 // pixels on the root window.
-class X11WindowManager {
+class WindowManager {
  public:
-  X11WindowManager(_XDisplay* display, unsigned long window);
+  WindowManager(_XDisplay* display, unsigned long window);
 
   // A window manager manages the screen.
   bool Present() const;

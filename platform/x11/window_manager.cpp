@@ -1,4 +1,4 @@
-#include "platform/sdl/x11_window_manager.h"
+#include "platform/x11/window_manager.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,10 +16,10 @@ constexpr auto kFrameAnswerPoll = std::chrono::milliseconds(5);
 
 }  // namespace
 
-X11WindowManager::X11WindowManager(_XDisplay* display, unsigned long window)
+WindowManager::WindowManager(_XDisplay* display, unsigned long window)
     : display_(display), window_(window), root_(DefaultRootWindow(display)) {}
 
-std::vector<unsigned long> X11WindowManager::Longs(unsigned long on, const char* property) const {
+std::vector<unsigned long> WindowManager::Longs(unsigned long on, const char* property) const {
   std::vector<unsigned long> values;
   Atom type = 0;
   int format = 0;
@@ -36,9 +36,9 @@ std::vector<unsigned long> X11WindowManager::Longs(unsigned long on, const char*
   return values;
 }
 
-bool X11WindowManager::Present() const { return !Longs(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
+bool WindowManager::Present() const { return !Longs(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
 
-bool X11WindowManager::AskFrame(WindowFrame& frame) const {
+bool WindowManager::AskFrame(WindowFrame& frame) const {
   if (!Present()) return false;
   XEvent request{};
   request.xclient.type = ClientMessage;
@@ -60,7 +60,7 @@ bool X11WindowManager::AskFrame(WindowFrame& frame) const {
   return false;
 }
 
-PixelRect X11WindowManager::WorkArea() const {
+PixelRect WindowManager::WorkArea() const {
   // One rectangle per desktop; every desktop of these window managers has the same.
   const std::vector<unsigned long> area = Longs(root_, "_NET_WORKAREA");
   if (area.size() >= 4 && area[2] > 0 && area[3] > 0) {
@@ -72,7 +72,7 @@ PixelRect X11WindowManager::WorkArea() const {
   return {0, 0, root.width, root.height};
 }
 
-bool X11WindowManager::AllowsMaximize() const {
+bool WindowManager::AllowsMaximize() const {
   const std::vector<unsigned long> actions = Longs(window_, "_NET_WM_ALLOWED_ACTIONS");
   if (actions.empty()) return true;  // not said (yet)
   const unsigned long horizontal = XInternAtom(display_, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
@@ -81,7 +81,7 @@ bool X11WindowManager::AllowsMaximize() const {
          std::find(actions.begin(), actions.end(), vertical) != actions.end();
 }
 
-void X11WindowManager::Place(int outer_x, int outer_y, int client_width, int client_height) const {
+void WindowManager::Place(int outer_x, int outer_y, int client_width, int client_height) const {
   // With the default north-west gravity the window manager puts the frame's
   // top-left corner where the window is asked to go.
   XMoveResizeWindow(display_, window_, outer_x, outer_y, static_cast<unsigned>(std::max(1, client_width)),
@@ -89,7 +89,7 @@ void X11WindowManager::Place(int outer_x, int outer_y, int client_width, int cli
   XFlush(display_);
 }
 
-void X11WindowManager::FixSize(int width, int height) const {
+void WindowManager::FixSize(int width, int height) const {
   XSizeHints hints{};
   long supplied = 0;
   XGetWMNormalHints(display_, window_, &hints, &supplied);
@@ -100,7 +100,7 @@ void X11WindowManager::FixSize(int width, int height) const {
   XFlush(display_);
 }
 
-void X11WindowManager::Restore() const {
+void WindowManager::Restore() const {
   // Mapping an iconic window asks for it in the normal state again (ICCCM);
   // activating it does so for window managers that go by the newer hints.
   XMapWindow(display_, window_);
@@ -114,7 +114,7 @@ void X11WindowManager::Restore() const {
   XFlush(display_);
 }
 
-void X11WindowManager::WatchWorkArea() const {
+void WindowManager::WatchWorkArea() const {
   // Keeps whatever else this connection already selects on the root.
   XWindowAttributes root{};
   XGetWindowAttributes(display_, root_, &root);
@@ -122,7 +122,7 @@ void X11WindowManager::WatchWorkArea() const {
   XFlush(display_);
 }
 
-bool X11WindowManager::IsWorkAreaChange(const void* x_event) const {
+bool WindowManager::IsWorkAreaChange(const void* x_event) const {
   const auto& event = *static_cast<const XEvent*>(x_event);
   return event.type == PropertyNotify && event.xproperty.window == root_ &&
          event.xproperty.atom == XInternAtom(display_, "_NET_WORKAREA", True);

@@ -1,4 +1,4 @@
-#include "platform/xsaver/image_sender.h"
+#include "platform/x11/image_sender.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
@@ -7,13 +7,14 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/xsaver/x_errors.h"
+#include "platform/x11/x_errors.h"
 
 namespace {
 
 constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-// One 8-bit channel scaled into the bits of `mask`.
+// One 8-bit channel scaled into the bits of `mask`: the top bits of the
+// channel where the mask has fewer than 8 (a 16-bit visual's 5 or 6).
 unsigned long Channel(std::uint32_t value, unsigned long mask) {
   if (mask == 0) return 0;
   const int shift = std::countr_zero(mask);
@@ -39,7 +40,8 @@ ImageSender::ImageSender(Display* display, Window window, Visual* visual, int de
 }
 
 ImageSender::~ImageSender() {
-  DetachShared();
+  Detach(std::move(shared_));
+  Detach(std::move(lent_));
   FreePlain();
   XFreeGC(display_, gc_);
 }
@@ -81,65 +83,86 @@ void ImageSender::Resize(int width, int height) {
       plain_pixels_.shrink_to_fit();
     }
   }
-  DetachShared();
-  if (shared_offered_) AttachShared(width, height);
   large_.reserve(static_cast<std::size_t>(width / 64 + 1) * static_cast<std::size_t>(height / 64 + 1) + 256);
+  if (!shared_offered_) return;
+  if (shared_ != nullptr && shared_->image->width == width && shared_->image->height == height) return;
+  std::unique_ptr<Shared> made = Attach(width, height);
+  if (made == nullptr) return;
+  lends_canvas_ = CanvasFormat(*made->image);
+  // A canvas kept in the old image returns it when it moves to the new one.
+  if (lends_canvas_ && shared_ != nullptr && lent_ == nullptr) {
+    lent_ = std::move(shared_);
+  } else {
+    Detach(std::move(shared_));
+  }
+  shared_ = std::move(made);
+  shared_busy_ = false;
 }
 
-bool ImageSender::AttachShared(int width, int height) {
-  shared_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment_,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height));
-  if (shared_ == nullptr) return false;
-  segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shared_->bytes_per_line) * height, IPC_CREAT | 0600);
-  if (segment_.shmid < 0) {
-    XDestroyImage(shared_);
-    shared_ = nullptr;
+std::uint32_t* ImageSender::Lend(int width, int height) {
+  Resize(width, height);
+  if (!lends_canvas_ || shared_ == nullptr) return nullptr;
+  return reinterpret_cast<std::uint32_t*>(shared_->image->data);
+}
+
+void ImageSender::Return(std::uint32_t* pixels) {
+  if (lent_ != nullptr && reinterpret_cast<std::uint32_t*>(lent_->image->data) == pixels) Detach(std::move(lent_));
+}
+
+std::unique_ptr<ImageSender::Shared> ImageSender::Attach(int width, int height) {
+  auto shared = std::make_unique<Shared>();
+  shared->image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                                  &shared->segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (shared->image == nullptr) return nullptr;
+  XShmSegmentInfo& segment = shared->segment;
+  segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shared->image->bytes_per_line) * height, IPC_CREAT | 0600);
+  if (segment.shmid < 0) {
+    XDestroyImage(shared->image);
     shared_offered_ = false;
-    return false;
+    return nullptr;
   }
-  segment_.shmaddr = shared_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-  segment_.readOnly = False;
-  bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1);
+  segment.shmaddr = shared->image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  segment.readOnly = False;
+  bool attached = segment.shmaddr != reinterpret_cast<char*>(-1);
   if (attached) {
     const unsigned long errors_before = ErrorLog().errors;
-    attached = XShmAttach(display_, &segment_) == True;
+    attached = XShmAttach(display_, &segment) == True;
     // A server on another machine (or one that may not see our memory)
-    // refuses the segment with an error; one round trip, once, finds out.
-    if (attached && !shared_tried_) {
+    // refuses the segment with an error. The round trip also makes sure the
+    // server has attached before the segment is marked for removal below:
+    // once marked, it can no longer attach it. Once per size, never in a frame.
+    if (attached) {
       XSync(display_, False);
       attached = ErrorLog().errors == errors_before;
     }
   }
-  shared_tried_ = true;
   // Marked for removal now, so the segment goes when both sides let go of it,
   // however this process ends.
-  shmctl(segment_.shmid, IPC_RMID, nullptr);
+  shmctl(segment.shmid, IPC_RMID, nullptr);
   if (!attached) {
-    if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
-    shared_->data = nullptr;
-    XDestroyImage(shared_);
-    shared_ = nullptr;
+    if (segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
+    shared->image->data = nullptr;
+    XDestroyImage(shared->image);
     shared_offered_ = false;
-    return false;
+    return nullptr;
   }
-  shared_busy_ = false;
-  return true;
+  return shared;
 }
 
-void ImageSender::DetachShared() {
-  if (shared_ == nullptr) return;
+void ImageSender::Detach(std::unique_ptr<Shared> shared) {
+  if (shared == nullptr) return;
   // The server keeps the segment until it has read what it was asked to;
   // our side may let go at once.
-  XShmDetach(display_, &segment_);
-  shmdt(segment_.shmaddr);
-  shared_->data = nullptr;
-  XDestroyImage(shared_);
-  shared_ = nullptr;
-  shared_busy_ = false;
+  XShmDetach(display_, &shared->segment);
+  shmdt(shared->segment.shmaddr);
+  shared->image->data = nullptr;
+  XDestroyImage(shared->image);
 }
 
 void ImageSender::Convert(const Canvas& canvas, const PixelRect& rect, XImage& image) const {
   if (CanvasFormat(image)) {
+    // A canvas kept in this very image is there already.
+    if (reinterpret_cast<const std::uint32_t*>(image.data) == canvas.Row(0)) return;
     for (int y = rect.y; y < rect.Bottom(); ++y) {
       std::memcpy(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line + rect.x * 4,
                   canvas.Row(y) + rect.x, static_cast<std::size_t>(rect.width) * 4);
@@ -169,14 +192,15 @@ void ImageSender::SendPlain(const Canvas& canvas, const PixelRect& rect) {
 }
 
 void ImageSender::SendShared(const Canvas& canvas, const PixelRect& rect, bool last) {
-  Convert(canvas, rect, *shared_);
-  XShmPutImage(display_, window_, gc_, shared_, rect.x, rect.y, rect.x, rect.y, static_cast<unsigned>(rect.width),
-               static_cast<unsigned>(rect.height), last ? True : False);
+  Convert(canvas, rect, *shared_->image);
+  XShmPutImage(display_, window_, gc_, shared_->image, rect.x, rect.y, rect.x, rect.y,
+               static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), last ? True : False);
 }
 
 void ImageSender::Send(const std::vector<PixelRect>& rects, const Canvas& canvas) {
   if (canvas.Width() != width_ || canvas.Height() != height_) Resize(canvas.Width(), canvas.Height());
-  const bool shared_free = shared_ != nullptr && !shared_busy_;
+  const bool shared_free = shared_ != nullptr && !shared_busy_ && shared_->image->width == canvas.Width() &&
+                           shared_->image->height == canvas.Height();
   large_.clear();
   for (const PixelRect& rect : rects) {
     if (rect.Empty()) continue;
@@ -194,7 +218,7 @@ bool ImageSender::TakeEvent(const XEvent& event) {
   if (completion_event_ == 0 || event.type != completion_event_) return false;
   // A completion of a segment since replaced (the window was resized) says
   // nothing about the one in use now.
-  if (shared_ != nullptr && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == segment_.shmseg) {
+  if (shared_ != nullptr && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == shared_->segment.shmseg) {
     shared_busy_ = false;
   }
   return true;

@@ -1,4 +1,4 @@
-#include "platform/xsaver/x_errors.h"
+#include "platform/x11/x_errors.h"
 
 #include "platform/x11/lost_display.h"
 

@@ -7,12 +7,14 @@
 // The command line of an X screen saver, as xscreensaver and the savers of
 // MATE and Xfce give it: `--window-id ID` draws into that window; `--root`
 // into the window named by XSCREENSAVER_WINDOW, else the root window; no
-// option opens a window of the saver's own. Every option has a one- and a
+// option opens a window of the saver's own (where only a Wayland compositor
+// answers, the saver covers its outputs instead); `--wayland` covers every
+// output of the Wayland compositor at WAYLAND_DISPLAY. Every option has a one- and a
 // two-dash form (xscreensaver 6.05 moved from `-root` to `--root`), and
 // `--window-id` takes its value after a space or an `=`. A window id given
 // beside `--root` wins.
 struct SaverOptions {
-  enum class Target { OwnWindow, Root, WindowId };
+  enum class Target { OwnWindow, Root, WindowId, Wayland };
   enum class Outcome { Run, Help, Bad };
 
   Outcome outcome = Outcome::Run;

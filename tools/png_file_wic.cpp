@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-// The platform's headers (through png_file.h) before <windows.h>.
+// The platform's headers (through png_file.h) before <windows.h> (see
+// platform/win32/windows_api.h).
 #include "platform/win32/system_text.h"
 #include "platform/win32/windows_api.h"
 

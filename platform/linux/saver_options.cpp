@@ -1,6 +1,8 @@
-#include "platform/xsaver/saver_options.h"
+#include "platform/linux/saver_options.h"
 
 #include <cstdint>
+
+#include "platform/kit/window_id.h"
 
 namespace {
 
@@ -21,40 +23,23 @@ SaverOptions Bad(std::string error) {
 }  // namespace
 
 std::optional<unsigned long> ParseWindowId(std::string_view text) {
-  unsigned base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * base + digit;
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  if (value == 0) return std::nullopt;
-  return static_cast<unsigned long>(value);
+  const auto number = ParseWindowNumber(text, 0xFFFFFFFFu, WindowNumberBase::DecimalOrHex);
+  if (!number) return std::nullopt;
+  return static_cast<unsigned long>(*number);
 }
 
 SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
   SaverOptions options;
   bool root = false;
+  bool wayland = false;
   std::optional<unsigned long> window_id;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const std::string_view name = WithoutDashes(argument);
     if (name == "root") {
       root = true;
+    } else if (name == "wayland") {
+      wayland = true;
     } else if (name == "help" || name == "h") {
       options.outcome = SaverOptions::Outcome::Help;
       return options;
@@ -72,7 +57,10 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
       return Bad("unknown option '" + std::string(argument) + "'");
     }
   }
-  if (window_id) {
+  if (wayland && (window_id || root)) return Bad("--wayland covers every output and takes no window");
+  if (wayland) {
+    options.target = SaverOptions::Target::Wayland;
+  } else if (window_id) {
     options.target = SaverOptions::Target::WindowId;
     options.window_id = *window_id;
   } else if (root) {
@@ -83,9 +71,11 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
 
 std::string SaverUsage(const char* program) {
   const std::string name = program;
-  return "usage: " + name + " [--root | --window-id ID]\n"
+  return "usage: " + name + " [--root | --window-id ID | --wayland]\n"
          "  --window-id ID  draw into the window ID (decimal or 0x hex), as a saver's preview\n"
          "  --root          draw into the window named by XSCREENSAVER_WINDOW, else the root window\n"
-         "  (none)          open a window of its own, to try the saver out\n"
+         "  --wayland       cover every output of the Wayland compositor (layer shell)\n"
+         "  (none)          open a window of its own, to try the saver out; with only a\n"
+         "                  Wayland compositor to draw on, as --wayland\n"
          "The saver ends on SIGTERM, SIGINT or SIGHUP; input is the host's, not the saver's.\n";
 }

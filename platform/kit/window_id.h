@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// A window's number as hosts write it on a command line or in the
+// environment: decimal, or, where `hex` allows, hex after 0x or 0X (X hosts
+// write ids so; Windows writes handles in decimal only). None for anything
+// else, for 0 (no window) and for values above `largest` (an X
+// id has 32 bits, a Windows handle a pointer's width).
+enum class WindowNumberBase { Decimal, DecimalOrHex };
+std::optional<std::uint64_t> ParseWindowNumber(std::string_view text, std::uint64_t largest, WindowNumberBase bases);

@@ -1,0 +1,27 @@
+// The screen savers' command line and the window system they draw on: the
+// X11 port for every X host (xscreensaver, MATE's saver, a preview).
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit/saver_backend.h"
+#include "platform/kit/startup_failure.h"
+#include "platform/linux/saver_options.h"
+#include "platform/x11/x11_backend.h"
+
+int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /*title*/, int argc, char** argv) {
+  const SaverOptions options = ParseSaverOptions(argc, argv);
+  if (options.outcome == SaverOptions::Outcome::Help) {
+    std::fputs(SaverUsage(program_name).c_str(), stdout);
+    return 0;
+  }
+  if (options.outcome == SaverOptions::Outcome::Bad) {
+    std::fprintf(stderr, "%s: %s\n%s", program_name, options.error.c_str(), SaverUsage(program_name).c_str());
+    return 2;
+  }
+  std::string why;
+  const int status = RunX11Saver(make_form, program_name, options, why);
+  if (status != kNoXDisplay) return status;
+  return ReportStartupFailure(program_name, StartupFailure::NoDisplay, why);
+}

@@ -1,0 +1,544 @@
+// The X11 desktop port: a form in a top-level window of its own, made from
+// its property table with the window manager's conventions (ICCCM and EWMH):
+// title, class, icon, type and states, Motif decorations, WM_DELETE_WINDOW
+// and _NET_WM_PING. A maximized tool window is maximized, then fixed over the
+// work area and kept there; a borderless maximized one is full screen on its
+// monitor. No call waits for the window manager: a window it never maps
+// leaves the program running, drawing once it is shown.
+
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/icon.h"
+#include "platform/kit/startup_failure.h"
+#include "platform/kit/units.h"
+#include "platform/x11/window_manager.h"
+#include "platform/x11/x11_backend.h"
+#include "platform/x11/x_port.h"
+#include "platform/x11/x_resources.h"
+
+namespace {
+
+// How long a maximize may take to arrive before the window is shown as it
+// is (or, under a window manager, made to fill the work area).
+constexpr std::int64_t kMaximizeWait = 2'000'000'000;
+// How long the window manager may take to give the window the work area.
+constexpr std::int64_t kFillWait = 1'000'000'000;
+
+// The classic runtime's shift argument of KeyDown: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftState(unsigned state) {
+  int shift = 0;
+  if ((state & ShiftMask) != 0) shift |= 1;
+  if ((state & ControlMask) != 0) shift |= 2;
+  if ((state & Mod1Mask) != 0) shift |= 4;
+  return shift;
+}
+
+class XDesktopPort final : public XPort {
+ public:
+  explicit XDesktopPort(const char* program) : XPort(program, {SIGTERM, SIGINT}) {}
+  ~XDesktopPort();
+
+  // Makes the window, sized and placed as it will be shown, and adds its
+  // view; false once the failure is reported.
+  bool Open(Runner& runner, Form& form);
+  void Show(std::size_t view) override;
+
+ private:
+  Atom Intern(const char* name) const { return XInternAtom(TheDisplay(), name, False); }
+  void SetProperties(const FormProperties& properties);
+  void SetIcon();
+  void SetToolWindowDecorations(bool borderless);
+  // Adds `first` and `second` (0: none) to the window's EWMH state.
+  void AskState(Atom first, Atom second);
+  void PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame);
+  // A program's new window gets the keyboard: asked of the window manager,
+  // or set directly where there is none.
+  void TakeFocus();
+
+  void HandleEvent(Runner& runner, const XEvent& event) override;
+  void AfterEvents(Runner& runner) override;
+  std::optional<std::int64_t> OwnDeadline() const override;
+  void Configured(Runner& runner, const XConfigureEvent& event);
+  void PropertyChanged(Runner& runner, const XEvent& whole);
+  void HandleClientMessage(Runner& runner, const XClientMessageEvent& event);
+  void ReadFrame(Runner& runner);
+  bool Iconic() const;
+
+  bool SettlePlacement(Runner& runner, std::int64_t now);
+  PixelRect OuterRect() const;
+  void FillWorkArea();
+  void KeepFilling();
+
+  Window window_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int client_x_ = 0;  // the drawing area's top-left corner on the root
+  int client_y_ = 0;
+  WindowFrame frame_;
+  bool full_screen_ = false;
+  bool wants_maximize_ = false;
+  int normal_width_ = 0;
+  int normal_height_ = 0;
+  bool mapped_ = false;
+  bool ever_mapped_ = false;
+  bool maximized_arrived_ = false;
+  std::int64_t shown_at_ = 0;
+  bool focused_ = false;
+  Atom delete_window_ = 0;
+  Atom ping_ = 0;
+  Atom protocols_ = 0;
+  Atom frame_extents_ = 0;
+  Atom wm_state_ = 0;
+  // A maximized tool window under a window manager: once maximized (or,
+  // where the window manager will not, made to fill the work area itself) it
+  // is fixed at that size and kept there.
+  std::optional<WindowManager> wm_;
+  bool fixes_size_ = false;
+  enum class Placement { AwaitingMaximize, AwaitingFill, Fixed };
+  Placement placement_ = Placement::AwaitingMaximize;
+  std::int64_t fill_asked_at_ = 0;
+  PixelRect work_area_;
+  // The outer rectangle last acted on, so that one the window manager
+  // insists on is not asked again and again.
+  PixelRect outer_acted_on_;
+};
+
+XDesktopPort::~XDesktopPort() {
+  if (window_ != 0 && TheDisplay() != nullptr) XDestroyWindow(TheDisplay(), window_);
+}
+
+void XDesktopPort::SetIcon() {
+  std::vector<long> icon{kIconSize, kIconSize};
+  for (const std::uint8_t grey : kIconGreyLevels) {
+    icon.push_back(static_cast<long>(0xFF000000u | (std::uint32_t{grey} << 16) | (std::uint32_t{grey} << 8) | grey));
+  }
+  XChangeProperty(TheDisplay(), window_, Intern("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+}
+
+// What a fixed tool window has: a title bar with the caption, the window
+// menu and a close box, no sizing handles and no minimize button. Resizing
+// and maximizing stay among the functions until the window has its full
+// size, since without them no window manager would maximize it; the size is
+// fixed afterwards (WindowManager::FixSize). Without a border: nothing.
+void XDesktopPort::SetToolWindowDecorations(bool borderless) {
+  // The Motif window manager hints: flags, functions, decorations, input mode, status.
+  constexpr long kFunctionsGiven = 1L << 0, kDecorationsGiven = 1L << 1;
+  constexpr long kResize = 1L << 1, kMove = 1L << 2, kMaximize = 1L << 4, kClose = 1L << 5;
+  constexpr long kBorder = 1L << 1, kTitle = 1L << 3, kMenu = 1L << 4;
+  long hints[5] = {kFunctionsGiven | kDecorationsGiven, kResize | kMove | kMaximize | kClose,
+                   kBorder | kTitle | kMenu, 0, 0};
+  if (borderless) {
+    hints[0] = kDecorationsGiven;
+    hints[2] = 0;
+  }
+  const Atom motif = Intern("_MOTIF_WM_HINTS");
+  XChangeProperty(TheDisplay(), window_, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
+                  5);
+}
+
+void XDesktopPort::SetProperties(const FormProperties& properties) {
+  Display* display = TheDisplay();
+  XTextProperty name{};
+  char* caption = const_cast<char*>(properties.caption);
+  XStringListToTextProperty(&caption, 1, &name);
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint | StateHint;
+  wm_hints.input = True;
+  wm_hints.initial_state = NormalState;
+  XClassHint class_hint{const_cast<char*>(program_), const_cast<char*>(program_)};
+  // Also WM_CLIENT_MACHINE, from the host name.
+  XSetWMProperties(display, window_, &name, &name, nullptr, 0, nullptr, &wm_hints, &class_hint);
+  if (name.value != nullptr) XFree(name.value);
+  const Atom utf8 = Intern("UTF8_STRING");
+  XChangeProperty(display, window_, Intern("_NET_WM_NAME"), utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(properties.caption),
+                  static_cast<int>(std::strlen(properties.caption)));
+  protocols_ = Intern("WM_PROTOCOLS");
+  delete_window_ = Intern("WM_DELETE_WINDOW");
+  ping_ = Intern("_NET_WM_PING");
+  Atom protocols[2] = {delete_window_, ping_};
+  XSetWMProtocols(display, window_, protocols, 2);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(display, window_, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
+  const Atom type = Intern(tool_window ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL");
+  XChangeProperty(display, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  // The states it is mapped with.
+  std::vector<Atom> states;
+  if (!properties.show_in_taskbar) {
+    states.push_back(Intern("_NET_WM_STATE_SKIP_TASKBAR"));
+    states.push_back(Intern("_NET_WM_STATE_SKIP_PAGER"));
+  }
+  // A maximized window is first shown at its normal size and place, then
+  // asked to be maximized (once mapped), as on the classic desktop.
+  if (full_screen_) states.push_back(Intern("_NET_WM_STATE_FULLSCREEN"));
+  XChangeProperty(display, window_, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+  if (properties.icon) SetIcon();
+  if (tool_window || properties.border_style == BorderStyle::BSNone) {
+    SetToolWindowDecorations(properties.border_style == BorderStyle::BSNone);
+  }
+  frame_extents_ = Intern("_NET_FRAME_EXTENTS");
+  wm_state_ = Intern("WM_STATE");
+}
+
+void XDesktopPort::AskState(Atom first, Atom second) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window_;
+  request.xclient.message_type = Intern("_NET_WM_STATE");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 1;  // add
+  request.xclient.data.l[1] = static_cast<long>(first);
+  request.xclient.data.l[2] = static_cast<long>(second);
+  request.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+}
+
+void XDesktopPort::TakeFocus() {
+  if (!wm_) {
+    XSetInputFocus(TheDisplay(), window_, RevertToParent, CurrentTime);
+    return;
+  }
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window_;
+  request.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 1;  // from an application
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+}
+
+// The size and place when not maximized are the outer ones, frame and title
+// bar included, in twips at the desktop's DPI: the drawing area is what is
+// left inside the frame the window manager says it will add.
+void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame) {
+  Display* display = TheDisplay();
+  const int outer_width = std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
+  const int outer_height = std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
+  if (wm_) wm_->AskFrame(frame);
+  normal_width_ = std::max(1, outer_width - frame.left - frame.right);
+  normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  int outer_x = (screen_width - outer_width) / 2;
+  int outer_y = (screen_height - outer_height) / 2;
+  if (properties.start_up_position == StartUpPosition::Manual) {
+    outer_x = PixelsOfTwips(properties.left, twips_per_pixel);
+    outer_y = PixelsOfTwips(properties.top, twips_per_pixel);
+  }
+  XSizeHints hints{};
+  hints.flags = PSize | PWinGravity;
+  hints.width = normal_width_;
+  hints.height = normal_height_;
+  hints.win_gravity = NorthWestGravity;
+  if (properties.start_up_position != StartUpPosition::WindowsDefault) {
+    // Where the program asks to be: the window manager puts the frame's
+    // top-left corner there.
+    hints.flags |= USPosition;
+    hints.x = outer_x;
+    hints.y = outer_y;
+    XMoveResizeWindow(display, window_, outer_x, outer_y, static_cast<unsigned>(normal_width_),
+                      static_cast<unsigned>(normal_height_));
+    client_x_ = outer_x + frame.left;
+    client_y_ = outer_y + frame.top;
+  } else {
+    XResizeWindow(display, window_, static_cast<unsigned>(normal_width_), static_cast<unsigned>(normal_height_));
+  }
+  XSetWMNormalHints(display, window_, &hints);
+  width_ = normal_width_;
+  height_ = normal_height_;
+}
+
+bool XDesktopPort::Open(Runner& runner, Form& form) {
+  Display* display = TheDisplay();
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
+  if (const std::string why = ImageSender::Unsupported(visual); !why.empty()) {
+    ReportStartupFailure(program_, StartupFailure::CannotDraw, why);
+    return false;
+  }
+  const FormProperties& properties = form.Properties();
+  const bool borderless = properties.border_style == BorderStyle::BSNone;
+  const bool maximized = properties.window_state == WindowState::Maximized;
+  full_screen_ = borderless && maximized;
+  wants_maximize_ = maximized && !borderless;
+  const double twips_per_pixel = TwipsPerPixel(XftDpi(display));
+
+  // A full-screen window has the screen's size from the start, so Load
+  // already sees it; any other starts at its normal size.
+  width_ = full_screen_ ? DisplayWidth(display, screen) : std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
+  height_ = full_screen_ ? DisplayHeight(display, screen) : std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = None;  // every pixel comes from the canvas
+  attributes.border_pixel = 0;
+  attributes.bit_gravity = NorthWestGravity;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                          KeymapStateMask | PropertyChangeMask;
+  window_ = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width_),
+                          static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
+                          CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+  if (window_ == 0) {
+    ReportStartupFailure(program_, StartupFailure::NoWindow, "XCreateWindow failed");
+    return false;
+  }
+  // A held key repeats as presses alone, not as releases and presses, so a
+  // key held when the focus arrives stays one that does not count.
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  wm_.emplace(display, window_);
+  if (!wm_->Present()) wm_.reset();
+  SetProperties(properties);
+  WindowFrame frame;
+  if (!borderless) PlaceNormally(properties, twips_per_pixel, frame);
+  frame_ = frame;
+  fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow && wm_;
+  AddView(runner, form, window_, visual, depth, width_, height_, twips_per_pixel);
+  runner.Driver(0).SetFrame(frame_);
+  return true;
+}
+
+void XDesktopPort::Show(std::size_t /*view*/) {
+  XMapWindow(TheDisplay(), window_);
+  shown_at_ = Now();
+}
+
+PixelRect XDesktopPort::OuterRect() const {
+  return {client_x_ - frame_.left, client_y_ - frame_.top, width_ + frame_.left + frame_.right,
+          height_ + frame_.top + frame_.bottom};
+}
+
+// Gives the window the work area, frame included, and fixes it at that size.
+void XDesktopPort::FillWorkArea() {
+  const int width = work_area_.width - frame_.left - frame_.right;
+  const int height = work_area_.height - frame_.top - frame_.bottom;
+  wm_->FixSize(width, height);
+  wm_->Place(work_area_.x, work_area_.y, width, height);
+}
+
+// Puts the window back over the work area when it has left it: a window
+// manager that drops the maximized state once the size is fixed moves the
+// window to where it was before; the frame may change with the state; the
+// screen may change size.
+void XDesktopPort::KeepFilling() {
+  const PixelRect outer = OuterRect();
+  if (outer == outer_acted_on_) return;
+  outer_acted_on_ = outer;
+  if (outer != work_area_) FillWorkArea();
+}
+
+// True once the window has its final place: Activate waits for it, so the
+// first frame already sees the final size.
+bool XDesktopPort::SettlePlacement(Runner& runner, std::int64_t now) {
+  if (!fixes_size_) return maximized_arrived_ || now - shown_at_ >= kMaximizeWait;
+  switch (placement_) {
+    case Placement::AwaitingMaximize:
+      // Some window managers never maximize a tool window; they say so in
+      // the actions they allow it.
+      if (!maximized_arrived_ && wm_->AllowsMaximize() && now - shown_at_ < kMaximizeWait) return false;
+      work_area_ = wm_->WorkArea();
+      wm_->WatchWorkArea();
+      ReadFrame(runner);
+      FillWorkArea();
+      outer_acted_on_ = OuterRect();
+      placement_ = Placement::AwaitingFill;
+      fill_asked_at_ = now;
+      return false;
+    case Placement::AwaitingFill:
+      if (OuterRect() != work_area_ && now - fill_asked_at_ < kFillWait) return false;
+      placement_ = Placement::Fixed;
+      return true;
+    case Placement::Fixed:
+      return true;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
+  if (!ever_mapped_ || TheRunner().IsOnScreen(0) || !wants_maximize_) return std::nullopt;
+  if (fixes_size_ && placement_ == Placement::AwaitingFill) return fill_asked_at_ + kFillWait;
+  return shown_at_ + kMaximizeWait;
+}
+
+void XDesktopPort::AfterEvents(Runner& runner) {
+  if (ever_mapped_ && !runner.IsOnScreen(0) && (!wants_maximize_ || SettlePlacement(runner, Now()))) {
+    runner.OnScreen(0);
+  }
+  if (fixes_size_ && placement_ != Placement::AwaitingMaximize) KeepFilling();
+}
+
+void XDesktopPort::ReadFrame(Runner& runner) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(TheDisplay(), window_, frame_extents_, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                         &left, &data) == Success &&
+      data != nullptr && format == 32 && count == 4) {
+    // Left, right, top, bottom, as Xlib hands 32-bit items over: longs.
+    const auto* extents = reinterpret_cast<const long*>(data);
+    frame_ = {static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+              static_cast<int>(extents[3])};
+    runner.Driver(0).SetFrame(frame_);
+  }
+  if (data != nullptr) XFree(data);
+}
+
+bool XDesktopPort::Iconic() const {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(TheDisplay(), window_, wm_state_, 0, 2, False, wm_state_, &type, &format, &count, &left,
+                         &data) == Success &&
+      data != nullptr && format == 32 && count >= 1) {
+    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+  }
+  if (data != nullptr) XFree(data);
+  return iconic;
+}
+
+void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {
+  if (event.send_event) {
+    // A window manager's own report gives the place on the root.
+    client_x_ = event.x;
+    client_y_ = event.y;
+  } else {
+    // The server's is relative to the parent, which a window manager's frame
+    // may be: asked once per change.
+    Window child = 0;
+    XTranslateCoordinates(TheDisplay(), window_, DefaultRootWindow(TheDisplay()), 0, 0, &client_x_, &client_y_, &child);
+  }
+  if (event.width != width_ || event.height != height_) {
+    width_ = event.width;
+    height_ = event.height;
+    runner.Resized(0, width_, height_);
+  }
+  if (wants_maximize_ && ever_mapped_ && (width_ != normal_width_ || height_ != normal_height_)) {
+    maximized_arrived_ = true;
+  }
+}
+
+void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
+  const XPropertyEvent& event = whole.xproperty;
+  if (event.window == window_) {
+    if (event.atom == frame_extents_) ReadFrame(runner);
+    // A fixed tool window is not minimized: it comes straight back.
+    if (event.atom == wm_state_ && fixes_size_ && event.state == PropertyNewValue && Iconic()) wm_->Restore();
+    return;
+  }
+  if (fixes_size_ && wm_->IsWorkAreaChange(&whole)) {
+    work_area_ = wm_->WorkArea();
+    outer_acted_on_ = {};
+  }
+}
+
+void XDesktopPort::HandleClientMessage(Runner& runner, const XClientMessageEvent& event) {
+  if (event.message_type != protocols_ || event.format != 32) return;
+  const auto protocol = static_cast<Atom>(event.data.l[0]);
+  if (protocol == delete_window_) {
+    runner.End(0);
+  } else if (protocol == ping_) {
+    // Answered at once: the window manager takes a window that does not
+    // answer for hung.
+    XEvent pong{};
+    pong.xclient = event;
+    pong.xclient.window = DefaultRootWindow(TheDisplay());
+    XSendEvent(TheDisplay(), pong.xclient.window, False, SubstructureRedirectMask | SubstructureNotifyMask, &pong);
+  }
+}
+
+void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
+  switch (event.type) {
+    case Expose:
+      runner.Exposed(0, {event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+      break;
+    case ConfigureNotify:
+      if (event.xconfigure.window == window_) Configured(runner, event.xconfigure);
+      break;
+    case MapNotify:
+      if (event.xmap.window != window_) break;
+      mapped_ = true;
+      if (!ever_mapped_) {
+        ever_mapped_ = true;
+        shown_at_ = Now();
+        // Maximized now; full screen again, as a request: a window manager
+        // that took the window over before reading the property still hears it.
+        if (wants_maximize_) AskState(Intern("_NET_WM_STATE_MAXIMIZED_VERT"), Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+        TakeFocus();
+      }
+      break;
+    case UnmapNotify:
+      if (event.xunmap.window == window_) mapped_ = false;
+      break;
+    case PropertyNotify:
+      PropertyChanged(runner, event);
+      break;
+    case ClientMessage:
+      if (event.xclient.window == window_) HandleClientMessage(runner, event.xclient);
+      break;
+    case FocusIn:
+      focused_ = true;
+      break;
+    case FocusOut:
+      focused_ = false;
+      break;
+    case KeymapNotify: {
+      // Sent right after the focus arrives: the keys down then are no
+      // presses, nor are their releases.
+      std::vector<int> down;
+      for (int code = 8; code < 256; ++code) {
+        if ((event.xkeymap.key_vector[code / 8] >> (code % 8) & 1) == 0) continue;
+        down.push_back(static_cast<int>(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
+      }
+      runner.Driver(0).FocusArrived(down);
+      break;
+    }
+    case KeyPress:
+      if (focused_) {
+        auto key = const_cast<XKeyEvent&>(event.xkey);
+        runner.Driver(0).KeyDown(static_cast<int>(XLookupKeysym(&key, 0)), ShiftState(event.xkey.state), Now());
+      }
+      break;
+    case KeyRelease: {
+      auto key = const_cast<XKeyEvent&>(event.xkey);
+      runner.Driver(0).KeyUp(static_cast<int>(XLookupKeysym(&key, 0)));
+      break;
+    }
+    default:
+      break;  // the mouse and everything else: nothing
+  }
+}
+
+}  // namespace
+
+int RunX11DesktopWindow(Form& form, const char* program_name, std::string& why) {
+  XDesktopPort port(program_name);
+  if (port.Signals().Descriptor() < 0) {
+    return ReportStartupFailure(program_name, StartupFailure::NoEndSignals,
+                                std::string("signalfd failed: ") + std::strerror(port.Signals().Error()));
+  }
+  if (!port.Connect(why)) return kNoXDisplay;
+  Runner runner(port);
+  if (!port.Open(runner, form)) return 1;
+  return runner.Run();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kit/runner.h"
+#include "platform/x11/end_signals.h"
+#include "platform/x11/image_sender.h"
+
+// What the X11 ports (the desktop window and the saver) share: the
+// connection, one view per window (its X window and the sender of its
+// pixels), the wait on the connection and the end signals, and presenting.
+// Per tick the loop wakes once, queues its puts and flushes once; it never
+// waits for the server inside a frame.
+class XPort : public RunnerPort {
+ public:
+  XPort(const char* program, std::initializer_list<int> end_signals) : program_(program), signals_(end_signals) {}
+  ~XPort();
+  XPort(const XPort&) = delete;
+  XPort& operator=(const XPort&) = delete;
+
+  // Opens the display DISPLAY names and takes over Xlib's error reports;
+  // false with `why` when none answers.
+  bool Connect(std::string& why);
+  Display* TheDisplay() const { return display_; }
+  const EndSignals& Signals() const { return signals_; }
+
+  // A view for `window`, drawn by a new window of the runner for `form`; the
+  // canvas keeps its pixels in the shared image where it can. Returns the
+  // window's number.
+  std::size_t AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
+                      double twips_per_pixel);
+  Window ViewWindow(std::size_t view) const { return views_[view].window; }
+  // The view drawing into `window`, or none.
+  std::optional<std::size_t> ViewOf(Window window) const;
+
+  std::int64_t Now() const override;
+  void Wait(std::optional<std::int64_t> deadline) override;
+  void Deliver(Runner& runner) override;
+  bool CanDraw(std::size_t view) const override;
+  void Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
+  void Flush() override;
+
+ protected:
+  // One native event, not a completion of a shared put.
+  virtual void HandleEvent(Runner& runner, const XEvent& event) = 0;
+  // After the events of a pass were handled (and after every wake).
+  virtual void AfterEvents(Runner& /*runner*/) {}
+  // A time the port itself must wake at (a window manager's answer awaited).
+  virtual std::optional<std::int64_t> OwnDeadline() const { return std::nullopt; }
+
+  // The runner the views were added to.
+  Runner& TheRunner() const { return *runner_; }
+
+  const char* program_;
+
+ private:
+  struct View {
+    Window window = 0;
+    std::unique_ptr<ImageSender> sender;
+    bool canvas_lent = false;
+  };
+
+  Display* display_ = nullptr;
+  Runner* runner_ = nullptr;
+  EndSignals signals_;
+  std::vector<View> views_;
+  // What the last wait saw readable: the connection is read, and the signal
+  // descriptor, only then, so a tick with no event costs no read.
+  bool x_readable_ = true;
+  bool signal_readable_ = false;
+};
