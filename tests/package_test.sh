@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes each program's Debian package into a temporary folder, as README
 # says, and checks it: its name, a version equal to the version record of the
-# executable it holds, the SDL2 runtime among the dependencies dpkg-shlibdeps
-# found, the summary and description kept in common/programs.txt, only that
+# executable it holds, the X11, Wayland and libdecor runtimes among the
+# dependencies dpkg-shlibdeps found and no SDL2, libdecor's cairo plugin
+# recommended, the summary and description kept in common/programs.txt, only that
 # program's files and its screen saver's, and no lintian error. Prints what
 # lintian said.
 #
@@ -36,7 +37,12 @@ for program in "${programs[@]}"; do
 
   [ "$(dpkg-deb -f "$deb" Package)" = "$program" ] || fail "$program: package is named $(dpkg-deb -f "$deb" Package)"
   depends=$(dpkg-deb -f "$deb" Depends)
-  [[ $depends =~ (^|, )libsdl2-2\.0-0( |,|$) ]] || fail "$program: Depends lacks libsdl2-2.0-0: $depends"
+  for library in libx11-6 libwayland-client0 libdecor-0-0; do
+    [[ $depends =~ (^|, )$library( |,|$) ]] || fail "$program: Depends lacks $library: $depends"
+  done
+  [[ $depends != *libsdl2* ]] || fail "$program: Depends still names SDL2: $depends"
+  [ "$(dpkg-deb -f "$deb" Recommends)" = libdecor-0-plugin-1-cairo ] ||
+    fail "$program: Recommends is '$(dpkg-deb -f "$deb" Recommends)', not libdecor-0-plugin-1-cairo"
 
   # The synopsis line, then the long description folded into lines that start with a space.
   control=$(dpkg-deb -f "$deb" Description)
