@@ -60,7 +60,7 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
   for (int frame = 0; frame < 60; ++frame) {
     for (int i = 0; i < c.changes_a_frame; ++i) canvas.SetPixel(x(generator), y(generator), colour(generator));
     if (frame % 7 == 3) canvas.FillRect({x(generator) / 2, y(generator) / 2, 30, 12}, colour(generator));
-    ring.Changed(plan.Plan(canvas.Dirty()));
+    ring.Changed(canvas.Dirty(), plan.Plan(canvas.Dirty()));
     canvas.Dirty().Clear();
 
     std::optional<std::size_t> slot = ring.Free();
@@ -164,6 +164,40 @@ TEST(BufferRing, WaitingChangesArePlannedAgainIntoFewSmallRectangles) {
   // What a compositor does itself with more than 20: the box round them all.
   EXPECT_LT(area, around.Area() * 3 / 4) << damage.size() << " rectangles";
   for (const PixelRect& dot : dots) EXPECT_TRUE(Covered(damage, dot.x, dot.y)) << dot.x << "," << dot.y;
+}
+
+// A buffer is brought up to date by copying the canvas's own changes, the
+// frame's dots, not the larger rectangles planned for the damage.
+TEST(BufferRing, CopiesTheChangedPixelsNotThePlannedRectangles) {
+  constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+  Canvas canvas(kScreenWidth, kScreenHeight, 0x000000);
+  canvas.Dirty().Clear();
+  PresentPlan plan;
+  plan.Resize(kScreenWidth, kScreenHeight);
+  BufferRing ring;
+  ring.Reset(kScreenWidth, kScreenHeight);
+  std::vector<std::uint32_t> memory(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  const std::size_t slot = ring.Add(memory.data());
+  ring.Write(slot, canvas);
+  EXPECT_EQ(ring.LastCopied(), static_cast<long long>(kScreenWidth) * kScreenHeight);  // a new buffer: all of it
+  ring.Released(slot);
+  std::mt19937 generator(5);
+  std::uniform_int_distribution<int> x(0, kScreenWidth - 1), y(0, kScreenHeight - 1);
+  for (int i = 0; i < 200; ++i) canvas.SetPixel(x(generator), y(generator), 0xC0C0C0);
+  const std::vector<PixelRect>& planned = plan.Plan(canvas.Dirty());
+  long long planned_area = 0;
+  for (const PixelRect& rect : planned) planned_area += rect.Area();
+  ring.Changed(canvas.Dirty(), planned);
+  canvas.Dirty().Clear();
+  const std::vector<PixelRect> damage = ring.Write(slot, canvas);
+  EXPECT_LE(ring.LastCopied(), 200);
+  EXPECT_GT(planned_area, 10 * ring.LastCopied());
+  EXPECT_EQ(damage.size(), planned.size());
+  for (int py = 0; py < kScreenHeight; ++py) {
+    for (int px = 0; px < kScreenWidth; ++px) {
+      ASSERT_EQ(memory[static_cast<std::size_t>(py) * kScreenWidth + px], canvas.Row(py)[px]) << px << "," << py;
+    }
+  }
 }
 
 // A new size drops the buffers: the next commit writes and damages all of it.

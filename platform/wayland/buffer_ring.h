@@ -16,10 +16,12 @@
 // free: two are enough when the compositor gives the last one back before
 // the next tick, a third is made when it does not, and with all three held
 // the commit waits for a release. Each buffer remembers where it differs
-// from the canvas (every change since it was last written) and is brought up
-// to date there, and only there, just before it is shown. The damage of a
-// commit is what changed since the previous commit, at most
-// PresentPlan::kMostRectangles rectangles. No Wayland here: the port makes
+// from the canvas (the canvas's own changed rectangles, single dots for a
+// star field, since it was last written) and is brought up to date there,
+// and only there, just before it is shown: copying the few large rectangles
+// planned for the compositor instead would copy far more. The damage of a
+// commit is the plan's rectangles since the previous commit, at most
+// PresentPlan::kMostRectangles. No Wayland here: the port makes
 // the buffers and sends the requests; this says which buffer and which
 // pixels.
 class BufferRing {
@@ -37,7 +39,10 @@ class BufferRing {
   // ring writes from now on; its number. It differs from the canvas
   // everywhere. At most kMostBuffers.
   std::size_t Add(std::uint32_t* pixels);
-  // These canvas rectangles changed since the last call.
+  // The canvas changed in `changed` since the last call; `planned` covers
+  // it in at most PresentPlan::kMostRectangles, for the damage.
+  void Changed(const DirtyRegion& changed, const std::vector<PixelRect>& planned);
+  // The same rectangles for both.
   void Changed(const std::vector<PixelRect>& rects);
   void ChangedAll() { Changed({PixelRect{0, 0, width_, height_}}); }
   // True while there is damage no commit has shown yet.
@@ -54,13 +59,21 @@ class BufferRing {
   // The compositor gave the buffer back.
   void Released(std::size_t slot);
   bool Held(std::size_t slot) const { return slots_[slot].held; }
+  // Pixels the last Write copied.
+  long long LastCopied() const { return last_copied_; }
+
+  // Changes a buffer can wait with before it is written whole instead.
+  static constexpr std::size_t kStaleCapacity = 4 * DirtyRegion::kCapacity;
 
  private:
   struct Slot {
     std::uint32_t* pixels = nullptr;
     bool held = false;
-    DirtyRegion stale;  // where it differs from the canvas
+    // Where it differs from the canvas: these, or all of it.
+    std::vector<PixelRect> stale;
+    bool all_stale = true;
   };
+  void AddStale(const PixelRect& rect);
   int width_ = 0;
   int height_ = 0;
   std::array<Slot, kMostBuffers> slots_{};
@@ -68,4 +81,5 @@ class BufferRing {
   DirtyRegion since_commit_;
   PresentPlan plan_;
   std::vector<PixelRect> damage_;
+  long long last_copied_ = 0;
 };

@@ -55,7 +55,9 @@ void ShmSurface::Released(void* data, wl_buffer* buffer) {
 }
 
 void ShmSurface::Present(const Canvas& canvas, const std::vector<PixelRect>& rects) {
-  ring_.Changed(rects);
+  // The canvas's own changes (still recorded while it is being presented)
+  // say what to copy; the planned rectangles what to damage.
+  ring_.Changed(canvas.Dirty(), rects);
   CommitPending(canvas);
 }
 

@@ -30,8 +30,9 @@ class ShmSurface {
   int Height() const { return ring_.Height(); }
   int Scale() const { return scale_; }
 
-  // `rects` of `canvas` changed: copies them into a free buffer and commits
-  // it, or keeps them for the commit that follows the next release.
+  // `canvas` changed where its Dirty() says, which `rects` cover in at most
+  // 20: copies the changes into a free buffer, damages `rects` and commits,
+  // or keeps them for the commit that follows the next release.
   void Present(const Canvas& canvas, const std::vector<PixelRect>& rects);
   // Commits whatever waits (after a release or a new size).
   void CommitPending(const Canvas& canvas);
