@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes each program's Debian package into a temporary folder, as README
 # says, and checks it: its name, a version equal to the version record of the
-# executable it holds, the SDL2 runtime among the dependencies dpkg-shlibdeps
-# found, the summary and description kept in common/programs.txt, only that
-# program's files and its screen saver's, the licence in Debian's copyright
-# file, the maintainer the build was given, and no lintian error or warning.
-# Prints what lintian said.
+# executable it holds, the X11, Wayland and libdecor runtimes among the
+# dependencies dpkg-shlibdeps found and no SDL2, libdecor's cairo plugin
+# recommended, the summary and description kept in common/programs.txt, only
+# that program's files and its screen saver's, the licence in Debian's
+# copyright file, the maintainer the build was given, and no lintian error or
+# warning. Prints what lintian said.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR
 
@@ -39,8 +40,14 @@ for program in "${programs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Package)" = "$program" ]
   verdict "$program: the package is named $program" "$(dpkg-deb -f "$deb" Package)"
   depends=$(dpkg-deb -f "$deb" Depends)
-  [[ $depends =~ (^|, )libsdl2-2\.0-0( |,|$) ]]
-  verdict "$program: Depends has libsdl2-2.0-0" "$depends"
+  for library in libx11-6 libwayland-client0 libdecor-0-0; do
+    [[ $depends =~ (^|, )$library( |,|$) ]]
+    verdict "$program: Depends has $library" "$depends"
+  done
+  [[ $depends != *libsdl2* ]]
+  verdict "$program: Depends names no SDL2" "$depends"
+  [ "$(dpkg-deb -f "$deb" Recommends)" = libdecor-0-plugin-1-cairo ]
+  verdict "$program: Recommends is libdecor-0-plugin-1-cairo" "$(dpkg-deb -f "$deb" Recommends)"
   [ -n "$maintainer" ] && [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ]
   verdict "$program: the maintainer is the build's PACKAGE_MAINTAINER, $maintainer" "$(dpkg-deb -f "$deb" Maintainer)"
 

@@ -133,4 +133,23 @@ TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
   EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
 }
 
+// A window added once the run has started (a saver's output plugged in) is
+// loaded and shown at once, then painted and activated like the first; one
+// added after the end is neither.
+TEST(Runner, AWindowAddedWhileRunningIsLoadedAndShownAtOnce) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.log.clear();
+  LoggingForm second(run.log);
+  EXPECT_EQ(run.runner.AddWindow(second, 32, 16, 15.0), 1u);
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate"}));
+  EXPECT_TRUE(run.runner.IsOnScreen(1));
+  run.runner.End(0);
+  run.log.clear();
+  LoggingForm third(run.log);
+  run.runner.AddWindow(third, 32, 16, 15.0);
+  EXPECT_TRUE(run.log.empty());
+}
+
 }  // namespace

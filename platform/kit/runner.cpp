@@ -4,7 +4,13 @@
 
 std::size_t Runner::AddWindow(Form& form, int width, int height, double twips_per_pixel) {
   windows_.push_back(std::make_unique<Window>(form, width, height, twips_per_pixel));
-  return windows_.size() - 1;
+  const std::size_t window = windows_.size() - 1;
+  if (started_ && !ended_) {
+    windows_[window]->driver.Load(port_.Now());
+    EndIfUnloaded(window);
+    if (!ended_) port_.Show(window);
+  }
+  return window;
 }
 
 void Runner::End(int status) {
@@ -53,6 +59,7 @@ void Runner::Resized(std::size_t window, int width, int height) {
 }
 
 bool Runner::Start() {
+  started_ = true;
   const std::int64_t now = port_.Now();
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     windows_[i]->driver.Load(now);

@@ -64,7 +64,8 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   // Adds a window for `form` with a drawing area of `width` x `height`
-  // pixels; returns its number. Before Start only.
+  // pixels; returns its number. One added once the run has started (a
+  // saver's monitor plugged in) is loaded and shown at once.
   std::size_t AddWindow(Form& form, int width, int height, double twips_per_pixel);
   std::size_t WindowCount() const { return windows_.size(); }
   EventDriver& Driver(std::size_t window) { return windows_[window]->driver; }
@@ -118,6 +119,7 @@ class Runner {
 
   RunnerPort& port_;
   std::vector<std::unique_ptr<Window>> windows_;
+  bool started_ = false;
   bool ended_ = false;
   int status_ = 0;
 };

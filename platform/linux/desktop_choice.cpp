@@ -8,7 +8,7 @@
 
 #include "platform/kit/desktop_backend.h"
 #include "platform/kit/startup_failure.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 
 namespace {
@@ -26,7 +26,12 @@ int RunInDesktopWindow(Form& form, const char* program_name) {
     const int status = RunX11DesktopWindow(form, program_name, why);
     if (status != kNoXDisplay) return status;
   }
-  if (Set("WAYLAND_DISPLAY")) return RunSdlDesktopWindow(form, program_name);
-  if (!Set("DISPLAY")) why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (Set("WAYLAND_DISPLAY")) {
+    std::string wayland_why;
+    const int status = RunWaylandDesktopWindow(form, program_name, wayland_why);
+    if (status != kNoCompositor) return status;
+    why = why.empty() ? wayland_why : why + "; " + wayland_why;
+  }
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
   return ReportStartupFailure(program_name, StartupFailure::NoDisplay, why);
 }

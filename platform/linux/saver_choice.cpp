@@ -1,5 +1,7 @@
 // The screen savers' command line and the window system they draw on: the
-// X11 port for every X host (xscreensaver, MATE's saver, a preview).
+// X11 port for every X host (xscreensaver, MATE's saver, a preview); the
+// Wayland port's layer-shell surfaces with --wayland, or with no option
+// where only a Wayland compositor answers.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include "platform/kit/saver_backend.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/linux/saver_options.h"
+#include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /*title*/, int argc, char** argv) {
@@ -21,7 +24,17 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /
     return 2;
   }
   std::string why;
-  const int status = RunX11Saver(make_form, program_name, options, why);
-  if (status != kNoXDisplay) return status;
+  if (options.target != SaverOptions::Target::Wayland) {
+    const int status = RunX11Saver(make_form, program_name, options, why);
+    if (status != kNoXDisplay) return status;
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (options.target == SaverOptions::Target::Wayland ||
+      (options.target == SaverOptions::Target::OwnWindow && wayland != nullptr && *wayland != '\0')) {
+    std::string wayland_why;
+    const int status = RunWaylandSaver(make_form, program_name, wayland_why);
+    if (status != kNoCompositor) return status;
+    why = why.empty() ? wayland_why : why + "; " + wayland_why;
+  }
   return ReportStartupFailure(program_name, StartupFailure::NoDisplay, why);
 }

@@ -3,10 +3,14 @@
 # backend, the programs given only WAYLAND_DISPLAY (no DISPLAY, so SDL cannot
 # take X11), checked from outside through sway's window tree, grim
 # screenshots and wtype's virtual keyboard; and weston's headless backend,
-# which has no input seat, for the one-line refusal.
+# which has no input seat and no xdg-decoration, where Velorin gets
+# libdecor's own title bar.
 #
-#   tests/desktop/wayland_window_test.sh build/debug/velorin/velorin build/debug/plenwick/plenwick
+#   tests/desktop/wayland_window_test.sh VELORIN PLENWICK FRAME_MATCH
 #
+# The frame matcher (built in tests/) matches grim's screenshots of Velorin
+# pixel for pixel against the memory backend's frames, at scale 1 and on an
+# output of scale 2 (device pixels, 7.5 twips a pixel).
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. As root, the compositors and programs
 # run as nobody (see wayland_session.sh), from copies of the executables.
@@ -15,10 +19,11 @@
 
 set -u
 
-if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
-  echo "usage: $0 <path-to-velorin> <path-to-plenwick>" >&2
+if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
+  echo "usage: $0 <path-to-velorin> <path-to-plenwick> <path-to-frame_match>" >&2
   exit 2
 fi
+matcher=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
@@ -48,6 +53,32 @@ identity_checks() {
   shell=$(field .shell)
   [ "$shell" = xdg_shell ]
   verdict "$1: a native Wayland window (xdg_shell)" "$shell"
+}
+
+# no_gl_checks PROGRAM: the run $pid has no OpenGL or EGL library mapped
+# (it shows its pixels from shared memory).
+no_gl_checks() {
+  local mapped
+  mapped=$(grep -oE '/[^ ]*lib(EGL|GL|GLX|GLESv2|gbm)[^ /]*\.so[^ ]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+  [ -r "/proc/$pid/maps" ] && [ -z "$mapped" ]
+  verdict "$1: no libEGL, libGL or libgbm mapped" "${mapped:-maps unreadable}"
+}
+
+# match_velorin TAG SHOT SCALE: the drawing area of node $node in SHOT (device
+# pixels: sway's logical rectangle times SCALE) is the memory backend's
+# frame of some tick at 15/SCALE twips a pixel and no frame (sway draws the
+# title bar itself), and not one whose centre is moved by libdecor's title bar.
+match_velorin() {
+  local tag=$1 shot=$2 scale=$3 w h x y twips tick nomatch rgb=$artifacts/$1.rgb
+  read -r w h x y < <(field "[.window_rect.width, .window_rect.height, .rect.x + .window_rect.x, .rect.y + .window_rect.y] | map(. * $scale) | @tsv")
+  twips=$(awk -v s="$scale" 'BEGIN { print 15 / s }')
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
+  tick=$("$matcher" velorin "$w" "$h" "$rgb" --twips "$twips")
+  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  verdict "$tag: the ${w}x${h} screenshot is the memory backend's ${tick:-no tick} at $twips twips a pixel" "${tick:-no match}"
+  nomatch=$("$matcher" velorin "$w" "$h" "$rgb" --frame 0,24,0,0 --twips "$twips")
+  [ "$nomatch" = none ]
+  verdict "$tag: and no tick drawn with a 24 px title bar counted in the outer size matches it" "tick $nomatch"
 }
 
 # ---------------------------------------------------------------------------
@@ -80,6 +111,9 @@ if wait_window 10 '.visible'; then
   verdict "velorin: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
   [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
   verdict "velorin: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+  match_velorin velorin-match "$shot2" 1
+  no_gl_checks velorin
+
 else
   not_ok "velorin: a window appears within 10 s"
 fi
@@ -100,6 +134,17 @@ if wait_window 10 '.visible'; then
   verdict "velorin: asks the compositor to maximize its window (xdg_toplevel.set_maximized)" "$seen"
   ! grep -q '\.set_fullscreen(' "$artifacts/velorin-requests.txt"
   verdict "velorin: does not ask for full screen" "$seen"
+
+  # A new size from the compositor: the drawing area follows, in buffers of
+  # the new size.
+  sway_msg "[pid=$pid] floating enable, resize set 700 450" >/dev/null
+  sleep 1
+  node=$(window_node "$pid")
+  want=$(field '"\(.window_rect.width)x\(.window_rect.height)"')
+  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-close.err" |
+    tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
+  [[ $want != 1276x* && $made = "$want" ]]
+  verdict "velorin: resized by the compositor, it draws into buffers of the new size" "window $want, buffer ${made:-none}"
   if sway_msg "[pid=$pid] kill" >/dev/null; then
     ended_status "$pid" 3
   else
@@ -145,6 +190,7 @@ if wait_window 10 '.visible'; then
   verdict "plenwick: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
   [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
   verdict "plenwick: the discs move between screenshots 0.3 s apart" "$moved pixels differ"
+  no_gl_checks plenwick
 else
   not_ok "plenwick: a window appears within 10 s"
 fi
@@ -175,24 +221,97 @@ for entry in "${keys[@]}"; do
   end_run "$pid"
 done
 
+# A key already held when the window gets the focus (in wl_keyboard.enter's
+# array) is no press, nor is its release; the next press ends it.
+wtype_log=$artifacts/wtype-held.err
+"${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -P a -s 3000 -p a -s 1500 -k b 2>"$wtype_log" &
+wtype_pid=$!
+started="$started $wtype_pid"
+sleep 0.5
+launch_wayland held "$plenwick"
+if wait_window 3 '.focused'; then
+  sleep 3
+  alive "plenwick: a key held down when it got the focus, and its release, do not end it" "$pid"
+  ended_status "$pid" 3
+  [ "$status" = 0 ]
+  verdict "plenwick: the next key pressed ends it with status 0" "$status"
+else
+  not_ok "plenwick, held key: a focused window appears within 3 s while the key is down"
+fi
+show_stderr held
+end_run "$pid"
+end_run "$wtype_pid"
+
 # ---------------------------------------------------------------------------
-# A compositor with no input seat: one line and status 1, not a crash.
+# An output of scale 2: Velorin draws in device pixels (buffer scale 2, at
+# 7.5 twips a pixel); one started at scale 1 follows when the scale changes.
+output=$(sway_msg -t get_outputs | jq -r '.[0].name')
+sway_msg "output $output scale 2" >/dev/null
+launch_wayland velorin-scale2 "$velorin"
+if wait_window 10 '.visible'; then
+  sleep 0.7
+  node=$(window_node "$pid")
+  wayland_screenshot "$artifacts/velorin-scale2.png"
+  read -r shot_w shot_h < <(identify -format '%w %h\n' "$artifacts/velorin-scale2.png")
+  [ "$shot_w x $shot_h" = "$screen_w x $screen_h" ]
+  verdict "scale 2: grim's screenshot has the output's device pixels, ${screen_w}x${screen_h}" "${shot_w}x${shot_h}"
+  match_velorin velorin-scale2 "$artifacts/velorin-scale2.png" 2
+else
+  not_ok "velorin at scale 2: a window appears within 10 s"
+fi
+end_run "$pid"
+sway_msg "output $output scale 1" >/dev/null
+launch_wayland velorin-rescale "$velorin" WAYLAND_DEBUG=client
+if wait_window 10 '.visible'; then
+  sleep 0.5
+  sway_msg "output $output scale 2" >/dev/null
+  sleep 1
+  grep -c 'set_buffer_scale(2)' "$artifacts/velorin-rescale.err" >"$artifacts/velorin-rescale.count"
+  [ "$(cat "$artifacts/velorin-rescale.count")" -ge 1 ]
+  verdict "velorin: on its output's change to scale 2 it sets buffer scale 2" "$(cat "$artifacts/velorin-rescale.count") requests"
+  # Its picture then differs from a fresh run's (dots drawn at the old size
+  # stay), so the buffer's size is what is checked: twice the window's.
+  node=$(window_node "$pid")
+  want=$(field '"\(.window_rect.width * 2)x\(.window_rect.height * 2)"')
+  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-rescale.err" |
+    tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
+  [ "$made" = "$want" ]
+  verdict "velorin: and draws into buffers of twice its size in surface units, $want" "${made:-none}"
+else
+  not_ok "velorin, scale change: a window appears within 10 s"
+fi
+end_run "$pid"
+rm -f "$artifacts/velorin-rescale.err"
+sway_msg "output $output scale 1" >/dev/null
+
+# ---------------------------------------------------------------------------
+# weston's headless backend: no input seat, no xdg-decoration. Both programs
+# run there, Velorin in libdecor's own frame (its title bar a subsurface),
+# and SIGTERM ends each with status 0.
 if start_seatless_compositor; then
   for program in velorin plenwick; do
     copy=$velorin
     [ "$program" = plenwick ] && copy=$plenwick
-    launch "$program-seatless" "${as_user[@]}" WAYLAND_DISPLAY="$WESTON_DISPLAY" "$copy"
-    ended_status "$pid" 5
-    err=$artifacts/$program-seatless.err
-    lines=$(awk 'END { print NR }' "$err")
-    first=$(head -n 1 "$err")
-    [ "$status" = 1 ]
-    verdict "$program: on a seatless compositor it exits with status 1" "$status"
-    [[ $lines = 1 && $first == "$program: cannot open a display: "*"no input seat"* ]]
-    verdict "$program: and says so on one line, '$program: cannot open a display: ... no input seat ...'" \
-      "$lines lines: $first"
-    echo "# stderr: $first"
+    launch "$program-weston" "${as_user[@]}" WAYLAND_DISPLAY="$WESTON_DISPLAY" WAYLAND_DEBUG=client "$copy"
+    sleep 2
+    alive "$program: runs under weston's headless compositor, which has no seat" "$pid"
+    subsurfaces=$(grep -c 'get_subsurface(' "$artifacts/$program-weston.err")
+    attached=$(grep -c ' -> wl_surface@[0-9]*\.attach(wl_buffer' "$artifacts/$program-weston.err")
+    [ "$attached" -ge 2 ]
+    verdict "$program: and shows its picture there (buffers attached)" "$attached attaches"
+    if [ "$program" = velorin ]; then
+      [ "$subsurfaces" -ge 1 ]
+      verdict "velorin: in libdecor's own frame (subsurfaces of its title bar)" "$subsurfaces subsurfaces"
+    else
+      [ "$subsurfaces" = 0 ]
+      verdict "plenwick: borderless there too (no frame subsurfaces)" "$subsurfaces subsurfaces"
+    fi
+    signalled_status "$pid" TERM 3
+    [ "$status" = 0 ]
+    verdict "$program: SIGTERM ends it under weston with status 0 within 3 s" "$status"
+    grep -v '^\[' "$artifacts/$program-weston.err" | sed "s/^/# $program-weston stderr: /" | head -n 5
     end_run "$pid"
+    rm -f "$artifacts/$program-weston.err"
   done
 else
   not_ok "weston's headless compositor starts"

@@ -1,0 +1,359 @@
+// The desktop windows on Wayland, driven by the kit's runner: one xdg-shell
+// toplevel, decorated through libdecor (the compositor's own title bar
+// through xdg-decoration where it offers one, libdecor's cairo frame where
+// not) or, for a window without a border, a plain toplevel with no frame at
+// all.
+
+#include <libdecor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/kit/runner.h"
+#include "platform/kit/startup_failure.h"
+#include "platform/kit/units.h"
+#include "platform/wayland/shm_surface.h"
+#include "platform/wayland/wayland_backend.h"
+#include "platform/wayland/wayland_session.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+class DesktopPort final : private RunnerPort, private SessionEvents {
+ public:
+  DesktopPort(WaylandSession& session, Form& form, const char* program)
+      : session_(session), form_(form), program_(program) {
+    decor_interface_.error = DecorError;
+    frame_interface_.configure = Configure;
+    frame_interface_.close = Close;
+    frame_interface_.commit = CommitRequest;
+  }
+  ~DesktopPort();
+
+  int Run();
+
+ private:
+  // RunnerPort
+  std::int64_t Now() const override { return WaylandSession::Now(); }
+  void Show(std::size_t window) override;
+  void Wait(std::optional<std::int64_t> deadline) override { session_.Wait(deadline); }
+  void Deliver(Runner& runner) override;
+  void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
+  void Flush() override { session_.Flush(); }
+
+  // SessionEvents
+  void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) override;
+  void KeyboardLeave() override { focused_ = false; }
+  void Key(int key, bool pressed, int shift) override;
+  void OutputReady(WaylandOutput& output) override;
+
+  // libdecor
+  static void DecorError(libdecor* context, libdecor_error error, const char* message);
+  static void Configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
+  static void Close(libdecor_frame* frame, void* data);
+  static void CommitRequest(libdecor_frame* frame, void* data);
+
+  void Configured(libdecor_configuration* configuration);
+  // The window has its size in surface units (0: its own).
+  void Sized(int width, int height);
+  // A window without a border: a toplevel of the xdg shell itself.
+  void ShowPlain();
+  static void PlainSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial);
+  static void PlainToplevelConfigure(void* data, xdg_toplevel* toplevel, std::int32_t width, std::int32_t height,
+                                     wl_array* states);
+  static void PlainToplevelClose(void* data, xdg_toplevel* toplevel);
+  // The drawing area at the scale of the outputs the window is on.
+  void ApplySize();
+  // The window moved to outputs of another scale.
+  void FollowScale();
+
+  WaylandSession& session_;
+  Form& form_;
+  const char* program_;
+  Runner runner_{*this};
+  libdecor_interface decor_interface_{};
+  libdecor_frame_interface frame_interface_{};
+  libdecor* decor_ = nullptr;
+  libdecor_frame* frame_ = nullptr;
+  xdg_surface* plain_surface_ = nullptr;
+  xdg_toplevel* plain_toplevel_ = nullptr;
+  int plain_width_ = 0;  // of the toplevel configure awaiting its xdg_surface configure
+  int plain_height_ = 0;
+  std::unique_ptr<ShmSurface> surface_;
+  // The drawing area in surface units (logical pixels), as last configured.
+  int logical_width_ = 0;
+  int logical_height_ = 0;
+  int scale_ = 1;
+  bool configured_ = false;
+  bool focused_ = false;
+  bool failed_ = false;
+  std::string failure_;
+};
+
+// libdecor's error callback carries no user data: the one port of the
+// process that uses libdecor is found here.
+DesktopPort* g_decor_owner = nullptr;
+
+DesktopPort::~DesktopPort() {
+  session_.SetEvents(nullptr);
+  if (plain_toplevel_ != nullptr) xdg_toplevel_destroy(plain_toplevel_);
+  if (plain_surface_ != nullptr) xdg_surface_destroy(plain_surface_);
+  if (frame_ != nullptr) libdecor_frame_unref(frame_);
+  surface_.reset();
+  if (decor_ != nullptr) libdecor_unref(decor_);
+  g_decor_owner = nullptr;
+}
+
+void DesktopPort::DecorError(libdecor* /*context*/, libdecor_error /*error*/, const char* message) {
+  if (g_decor_owner == nullptr) return;
+  g_decor_owner->failed_ = true;
+  g_decor_owner->failure_ = std::string("libdecor: ") + (message != nullptr ? message : "error");
+}
+
+int DesktopPort::Run() {
+  const FormProperties& properties = form_.Properties();
+  decor_ = libdecor_new(session_.Display(), &decor_interface_);
+  g_decor_owner = this;
+  if (decor_ == nullptr) return ReportStartupFailure(program_, StartupFailure::NoWindow, "libdecor cannot start");
+  // libdecor learns the shell's globals in a round trip of its own; a frame
+  // made before that has no toplevel yet.
+  if (wl_display_roundtrip(session_.Display()) < 0) {
+    return ReportStartupFailure(program_, StartupFailure::NoWindow, session_.LostWhy());
+  }
+
+  // Before the compositor has said anything about the window: the scale of
+  // the first output, and the normal size (a full-screen window: that
+  // output's size), so Load already sees sizes close to the final ones.
+  const WaylandOutput* first = session_.Outputs().empty() ? nullptr : session_.Outputs().front().get();
+  scale_ = first != nullptr ? first->scale : 1;
+  const bool full_screen = properties.border_style == BorderStyle::BSNone &&
+                           properties.window_state == WindowState::Maximized;
+  if (full_screen && first != nullptr && first->width > 0) {
+    logical_width_ = first->width / scale_;
+    logical_height_ = first->height / scale_;
+  } else {
+    const double twips = TwipsPerPixel(96.0);
+    logical_width_ = std::max(1, static_cast<int>(std::lround(properties.width / twips)));
+    logical_height_ = std::max(1, static_cast<int>(std::lround(properties.height / twips)));
+  }
+  runner_.AddWindow(form_, logical_width_ * scale_, logical_height_ * scale_, TwipsPerPixel(96.0) / scale_);
+  session_.SetEvents(this);
+  const int status = runner_.Run();
+  if (failed_) {
+    std::fprintf(stderr, "%s: lost the Wayland display: %s\n", program_, failure_.c_str());
+    return 1;
+  }
+  return status;
+}
+
+void DesktopPort::Show(std::size_t /*window*/) {
+  const FormProperties& properties = form_.Properties();
+  surface_ = std::make_unique<ShmSurface>(session_);
+  if (properties.border_style == BorderStyle::BSNone) {
+    ShowPlain();
+    return;
+  }
+  frame_ = libdecor_decorate(decor_, surface_->Surface(), &frame_interface_, this);
+  if (frame_ == nullptr) {
+    failed_ = true;
+    failure_ = "libdecor cannot decorate the window";
+    runner_.End(1);
+    return;
+  }
+  libdecor_frame_set_title(frame_, properties.caption);
+  libdecor_frame_set_app_id(frame_, program_);
+  if (properties.border_style == BorderStyle::FixedToolWindow) {
+    // No full-screen or minimize command it did not ask for. It stays
+    // resizable: libdecor fixes a window without that capability at its
+    // present size (min = max), which a compositor takes for a dialog and
+    // neither maximizes nor tiles.
+    libdecor_frame_unset_capabilities(frame_, LIBDECOR_ACTION_FULLSCREEN);
+    if (!properties.min_button) libdecor_frame_unset_capabilities(frame_, LIBDECOR_ACTION_MINIMIZE);
+  }
+  // Asked before the first commit, so the first configure already has the
+  // maximized or full-screen size.
+  if (properties.window_state == WindowState::Maximized) libdecor_frame_set_maximized(frame_);
+  libdecor_frame_map(frame_);
+}
+
+void DesktopPort::ShowPlain() {
+  const FormProperties& properties = form_.Properties();
+  static const xdg_surface_listener kSurfaceListener = {PlainSurfaceConfigure};
+  static const xdg_toplevel_listener kToplevelListener = {
+      PlainToplevelConfigure, PlainToplevelClose, [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+      [](void*, xdg_toplevel*, wl_array*) {}};
+  plain_surface_ = xdg_wm_base_get_xdg_surface(session_.WmBase(), surface_->Surface());
+  xdg_surface_add_listener(plain_surface_, &kSurfaceListener, this);
+  plain_toplevel_ = xdg_surface_get_toplevel(plain_surface_);
+  xdg_toplevel_add_listener(plain_toplevel_, &kToplevelListener, this);
+  xdg_toplevel_set_title(plain_toplevel_, properties.caption);
+  xdg_toplevel_set_app_id(plain_toplevel_, program_);
+  // Maximized without a border is the whole screen: full screen on the
+  // output the compositor chooses.
+  if (properties.window_state == WindowState::Maximized) xdg_toplevel_set_fullscreen(plain_toplevel_, nullptr);
+  wl_surface_commit(surface_->Surface());
+}
+
+void DesktopPort::PlainToplevelConfigure(void* data, xdg_toplevel* /*toplevel*/, std::int32_t width,
+                                         std::int32_t height, wl_array* /*states*/) {
+  auto* self = static_cast<DesktopPort*>(data);
+  self->plain_width_ = width;
+  self->plain_height_ = height;
+}
+
+void DesktopPort::PlainToplevelClose(void* data, xdg_toplevel* /*toplevel*/) {
+  static_cast<DesktopPort*>(data)->runner_.End(0);
+}
+
+void DesktopPort::PlainSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+  auto* self = static_cast<DesktopPort*>(data);
+  xdg_surface_ack_configure(surface, serial);
+  self->Sized(self->plain_width_, self->plain_height_);
+}
+
+void DesktopPort::Configure(libdecor_frame* /*frame*/, libdecor_configuration* configuration, void* data) {
+  static_cast<DesktopPort*>(data)->Configured(configuration);
+}
+
+void DesktopPort::Close(libdecor_frame* /*frame*/, void* data) { static_cast<DesktopPort*>(data)->runner_.End(0); }
+
+void DesktopPort::CommitRequest(libdecor_frame* /*frame*/, void* data) {
+  auto* self = static_cast<DesktopPort*>(data);
+  if (self->surface_) wl_surface_commit(self->surface_->Surface());
+}
+
+void DesktopPort::Configured(libdecor_configuration* configuration) {
+  int width = 0;
+  int height = 0;
+  // No size: the window keeps the one it has.
+  if (!libdecor_configuration_get_content_size(configuration, frame_, &width, &height) || width <= 0 ||
+      height <= 0) {
+    width = logical_width_;
+    height = logical_height_;
+  }
+  libdecor_state* state = libdecor_state_new(width, height);
+  libdecor_frame_commit(frame_, state, configuration);
+  libdecor_state_free(state);
+  // libdecor 0.1 decides on its own frame in that commit, so the content
+  // size it gave before may not have left room for it yet: asked again, and
+  // committed again when it changed.
+  int framed_width = 0;
+  int framed_height = 0;
+  if (libdecor_configuration_get_content_size(configuration, frame_, &framed_width, &framed_height) &&
+      framed_width > 0 && framed_height > 0 && (framed_width != width || framed_height != height)) {
+    width = framed_width;
+    height = framed_height;
+    state = libdecor_state_new(width, height);
+    libdecor_frame_commit(frame_, state, nullptr);  // acked once already
+    libdecor_state_free(state);
+  }
+  Sized(width, height);
+}
+
+void DesktopPort::Sized(int width, int height) {
+  if (width > 0 && height > 0) {
+    logical_width_ = width;
+    logical_height_ = height;
+  }
+  configured_ = true;
+  if (const int output_scale = surface_->OutputScale(); output_scale > 0) scale_ = output_scale;
+  ApplySize();
+  if (!runner_.IsOnScreen(0)) {
+    // The first buffer maps the window; the runner then paints it whole.
+    surface_->CommitPending(runner_.Driver(0).TheCanvas());
+    runner_.OnScreen(0);
+  }
+}
+
+void DesktopPort::ApplySize() {
+  EventDriver& driver = runner_.Driver(0);
+  const int width = logical_width_ * scale_;
+  const int height = logical_height_ * scale_;
+  driver.Window().twips_per_pixel = TwipsPerPixel(96.0) / scale_;
+  // The frame libdecor draws round the drawing area, where it draws one:
+  // the title bar above it and borders of equal width on the other sides;
+  // a frame the compositor draws is unknown to the window and counts 0.
+  int left = 0;
+  int top = 0;
+  if (frame_ != nullptr) libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
+  driver.SetFrame({left * scale_, top * scale_, left * scale_, left * scale_});
+  if (width != driver.TheCanvas().Width() || height != driver.TheCanvas().Height()) {
+    runner_.Resized(0, width, height);
+  }
+  surface_->SetSize(width, height, scale_);
+}
+
+void DesktopPort::FollowScale() {
+  if (!configured_) return;
+  const int output_scale = surface_->OutputScale();
+  if (output_scale <= 0 || output_scale == scale_) return;
+  scale_ = output_scale;
+  ApplySize();
+}
+
+void DesktopPort::Deliver(Runner& runner) {
+  if (!session_.Dispatch()) {
+    failed_ = true;
+    failure_ = session_.LostWhy();
+    runner.End(1);
+    return;
+  }
+  if (failed_) {
+    runner.End(1);
+    return;
+  }
+  if (session_.Signalled()) runner.End(0);
+  FollowScale();
+  // Changes that waited for a buffer go out as soon as one is back.
+  if (surface_ && runner.IsOnScreen(0)) surface_->CommitPending(runner.Driver(0).TheCanvas());
+}
+
+void DesktopPort::Present(std::size_t /*window*/, const Canvas& canvas, const std::vector<PixelRect>& rects) {
+  surface_->Present(canvas, rects);
+  if (!surface_->Healthy()) {
+    failed_ = true;
+    failure_ = "cannot make a shared-memory buffer";
+    runner_.End(1);
+  }
+}
+
+void DesktopPort::KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) {
+  if (!surface_ || surface != surface_->Surface()) return;
+  focused_ = true;
+  runner_.Driver(0).FocusArrived(keys_down);
+}
+
+void DesktopPort::Key(int key, bool pressed, int shift) {
+  if (!focused_) return;
+  if (pressed) {
+    runner_.Driver(0).KeyDown(key, shift, Now());
+  } else {
+    runner_.Driver(0).KeyUp(key);
+  }
+}
+
+void DesktopPort::OutputReady(WaylandOutput& /*output*/) { FollowScale(); }
+
+}  // namespace
+
+int RunWaylandDesktopWindow(Form& form, const char* program_name, std::string& why) {
+  WaylandSession session;
+  if (!session.Connect(why)) return kNoCompositor;
+  if (const std::string missing = session.Missing(); !missing.empty()) {
+    return ReportStartupFailure(program_name, StartupFailure::NoWindow, missing);
+  }
+  if (session.WmBase() == nullptr) {
+    return ReportStartupFailure(program_name, StartupFailure::NoWindow,
+                                "the Wayland compositor at " + WaylandSession::DisplayNaming() +
+                                    " offers no xdg shell (xdg_wm_base) for windows");
+  }
+  std::string signal_why;
+  if (!session.WatchSignals(signal_why)) {
+    return ReportStartupFailure(program_name, StartupFailure::NoEndSignals, signal_why);
+  }
+  DesktopPort port(session, form, program_name);
+  return port.Run();
+}

@@ -1,0 +1,87 @@
+#include "platform/wayland/shm_surface.h"
+
+#include <algorithm>
+
+namespace {
+const wl_surface_listener kSurfaceListener = {
+    [](void* data, wl_surface* surface, wl_output* output) {
+      (void)surface;
+      static_cast<std::vector<wl_output*>*>(data)->push_back(output);
+    },
+    [](void* data, wl_surface* surface, wl_output* output) {
+      (void)surface;
+      auto& outputs = *static_cast<std::vector<wl_output*>*>(data);
+      outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
+    },
+};
+}  // namespace
+
+ShmSurface::ShmSurface(WaylandSession& session) : session_(session) {
+  surface_ = wl_compositor_create_surface(session.Compositor());
+  wl_surface_add_listener(surface_, &kSurfaceListener, &outputs_);
+}
+
+ShmSurface::~ShmSurface() {
+  DropBuffers();
+  wl_surface_destroy(surface_);
+}
+
+void ShmSurface::DropBuffers() {
+  // A buffer the compositor still holds may go: wl_shm's compositor keeps
+  // what it needs of the contents.
+  for (ShmBuffer& buffer : buffers_) DestroyShmBuffer(buffer);
+}
+
+void ShmSurface::SetSize(int width, int height, int scale) {
+  if (width == ring_.Width() && height == ring_.Height() && scale == scale_ && ring_.Count() > 0) return;
+  DropBuffers();
+  ring_.Reset(width, height);
+  scale_ = scale;
+}
+
+int ShmSurface::OutputScale() const {
+  int largest = 0;
+  for (wl_output* output : outputs_) {
+    if (const WaylandOutput* known = session_.OutputOf(output)) largest = std::max(largest, known->scale);
+  }
+  return largest;
+}
+
+void ShmSurface::Released(void* data, wl_buffer* buffer) {
+  auto* self = static_cast<ShmSurface*>(data);
+  for (std::size_t i = 0; i < self->ring_.Count(); ++i) {
+    if (self->buffers_[i].buffer == buffer) self->ring_.Released(i);
+  }
+}
+
+void ShmSurface::Present(const Canvas& canvas, const std::vector<PixelRect>& rects) {
+  // The canvas's own changes (still recorded while it is being presented)
+  // say what to copy; the planned rectangles what to damage.
+  ring_.Changed(canvas.Dirty(), rects);
+  CommitPending(canvas);
+}
+
+void ShmSurface::CommitPending(const Canvas& canvas) {
+  if (!ring_.Pending() || ring_.Width() <= 0 || ring_.Height() <= 0) return;
+  std::optional<std::size_t> slot = ring_.Free();
+  if (!slot && ring_.CanGrow()) {
+    static const wl_buffer_listener kBufferListener = {Released};
+    ShmBuffer made = MakeShmBuffer(session_.Shm(), ring_.Width(), ring_.Height());
+    if (made.buffer == nullptr) {
+      healthy_ = false;
+      return;
+    }
+    wl_buffer_add_listener(made.buffer, &kBufferListener, this);
+    slot = ring_.Add(made.pixels);
+    buffers_[*slot] = made;
+  }
+  if (!slot) return;  // all held: the next release commits
+  const std::vector<PixelRect>& damage = ring_.Write(*slot, canvas);
+  if (committed_scale_ != scale_) {
+    wl_surface_set_buffer_scale(surface_, scale_);
+    committed_scale_ = scale_;
+  }
+  wl_surface_attach(surface_, buffers_[*slot].buffer, 0, 0);
+  for (const PixelRect& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
+  wl_surface_commit(surface_);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "platform/kit/canvas.h"
+#include "platform/wayland/buffer_ring.h"
+#include "platform/wayland/wayland_session.h"
+
+// A wl_surface shown from shared-memory buffers: the canvas's changed
+// rectangles are copied into a buffer the compositor does not hold, damaged
+// in buffer pixels and committed once. A surface on an output of scale N
+// has buffers N times its size in surface units, drawn in device pixels.
+class ShmSurface {
+ public:
+  explicit ShmSurface(WaylandSession& session);
+  ~ShmSurface();
+  ShmSurface(const ShmSurface&) = delete;
+  ShmSurface& operator=(const ShmSurface&) = delete;
+
+  wl_surface* Surface() const { return surface_; }
+
+  // The buffers' size in device pixels and the buffer scale; a change drops
+  // the buffers (new ones are made for the next commit, which damages all).
+  void SetSize(int width, int height, int scale);
+  int Width() const { return ring_.Width(); }
+  int Height() const { return ring_.Height(); }
+  int Scale() const { return scale_; }
+
+  // `canvas` changed where its Dirty() says, which `rects` cover in at most
+  // 20: copies the changes into a free buffer, damages `rects` and commits,
+  // or keeps them for the commit that follows the next release.
+  void Present(const Canvas& canvas, const std::vector<PixelRect>& rects);
+  // Commits whatever waits (after a release or a new size).
+  void CommitPending(const Canvas& canvas);
+  // True while changes wait for a buffer to come back.
+  bool Waiting() const { return ring_.Pending(); }
+  // False when no buffer could be made (out of memory, a refusing compositor).
+  bool Healthy() const { return healthy_; }
+
+  // The outputs the surface is on, as wl_surface.enter and leave tell; the
+  // largest scale among them, or 0 while it is on none.
+  int OutputScale() const;
+
+ private:
+  static void Released(void* data, wl_buffer* buffer);
+  static void Entered(void* data, wl_surface* surface, wl_output* output);
+  static void Left(void* data, wl_surface* surface, wl_output* output);
+  void DropBuffers();
+
+  WaylandSession& session_;
+  wl_surface* surface_ = nullptr;
+  BufferRing ring_;
+  std::array<ShmBuffer, BufferRing::kMostBuffers> buffers_{};
+  int scale_ = 1;
+  int committed_scale_ = 1;
+  bool healthy_ = true;
+  std::vector<wl_output*> outputs_;
+};

@@ -1,0 +1,377 @@
+#include "platform/wayland/wayland_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+// The classic shift mask from the modifiers a compositor reports. Without a
+// keymap library the modifier bits are taken as every keymap xkbcommon
+// compiles lays them out: Shift 1, Control 4, Mod1 (Alt) 8.
+int ClassicShift(std::uint32_t depressed) {
+  return ((depressed & 1u) != 0 ? 1 : 0) | ((depressed & 4u) != 0 ? 2 : 0) | ((depressed & 8u) != 0 ? 4 : 0);
+}
+
+}  // namespace
+
+// The listeners of the session's objects, with access to its state.
+struct SessionListeners {
+  static WaylandSession& Of(void* data) { return *static_cast<WaylandSession*>(data); }
+
+  // --- registry
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version) {
+    WaylandSession& session = Of(data);
+    const std::string_view which = interface;
+    if (which == wl_compositor_interface.name) {
+      session.compositor_version_ = version;
+      if (version >= 4) {
+        session.compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+      }
+    } else if (which == wl_shm_interface.name) {
+      session.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (which == wl_seat_interface.name && session.seat_ == nullptr) {
+      session.seat_version_ = std::min<std::uint32_t>(version, 5);
+      session.seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, session.seat_version_));
+      wl_seat_add_listener(session.seat_, &kSeat, &session);
+    } else if (which == wl_output_interface.name && version >= 2) {
+      session.AddOutput(name, std::min<std::uint32_t>(version, 3));
+    } else if (which == xdg_wm_base_interface.name) {
+      session.wm_base_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+      xdg_wm_base_add_listener(session.wm_base_, &kWmBase, &session);
+    } else if (which == zwlr_layer_shell_v1_interface.name) {
+      session.layer_shell_ = static_cast<zwlr_layer_shell_v1*>(
+          wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
+    }
+  }
+  static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    WaylandSession& session = Of(data);
+    for (std::size_t i = 0; i < session.outputs_.size(); ++i) {
+      if (session.outputs_[i]->name == name) {
+        session.DropOutput(i);
+        return;
+      }
+    }
+  }
+
+  // --- outputs
+  static void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             const char*, const char*, std::int32_t) {}
+  static void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+                         std::int32_t) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    output->width = width;
+    output->height = height;
+  }
+  static void OutputScale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<WaylandOutput*>(data)->scale = std::max(1, factor);
+  }
+  static void OutputText(void*, wl_output*, const char*) {}
+  static void OutputDone(void* data, wl_output*) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    output->done = true;
+    if (output->session->events_ != nullptr) output->session->events_->OutputReady(*output);
+  }
+
+  // --- seat
+  static void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+    WaylandSession& session = Of(data);
+    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (keyboard && session.keyboard_ == nullptr) {
+      session.keyboard_ = wl_seat_get_keyboard(seat);
+      wl_keyboard_add_listener(session.keyboard_, &kKeyboard, &session);
+    } else if (!keyboard && session.keyboard_ != nullptr) {
+      session.ReleaseKeyboard();
+    }
+    if (pointer && session.pointer_ == nullptr) {
+      session.pointer_ = wl_seat_get_pointer(seat);
+      wl_pointer_add_listener(session.pointer_, &kPointer, &session);
+    } else if (!pointer && session.pointer_ != nullptr) {
+      session.ReleasePointer();
+    }
+  }
+  static void SeatName(void*, wl_seat*, const char*) {}
+
+  // A compositor pings to see that the client still answers.
+  static void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+  // --- keyboard
+  static void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
+  static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
+    WaylandSession& session = Of(data);
+    std::vector<int> down;
+    const auto* key = static_cast<const std::uint32_t*>(keys->data);
+    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
+    if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
+  }
+  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    WaylandSession& session = Of(data);
+    if (session.events_ != nullptr) session.events_->KeyboardLeave();
+  }
+  static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                          std::uint32_t state) {
+    WaylandSession& session = Of(data);
+    if (session.events_ != nullptr) {
+      session.events_->Key(static_cast<int>(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
+    }
+  }
+  static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,
+                                std::uint32_t, std::uint32_t) {
+    Of(data).shift_ = ClassicShift(depressed);
+  }
+  static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+
+  // --- pointer
+  static void PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                           wl_fixed_t y) {
+    WaylandSession& session = Of(data);
+    if (session.events_ != nullptr && surface != nullptr) {
+      session.events_->PointerEnter(pointer, serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    }
+  }
+  static void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+  static void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    WaylandSession& session = Of(data);
+    if (session.events_ != nullptr) session.events_->PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+  }
+  static void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+                            std::uint32_t state) {
+    WaylandSession& session = Of(data);
+    if (session.events_ != nullptr && state == WL_POINTER_BUTTON_STATE_PRESSED) session.events_->PointerButton();
+  }
+  static void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void PointerFrame(void*, wl_pointer*) {}
+  static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+  static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+  static void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+  static constexpr wl_registry_listener kRegistry = {Global, GlobalRemove};
+  static constexpr wl_output_listener kOutput = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
+  static constexpr xdg_wm_base_listener kWmBase = {WmBasePing};
+  static constexpr wl_seat_listener kSeat = {SeatCapabilities, SeatName};
+  static constexpr wl_keyboard_listener kKeyboard = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                     KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
+  static constexpr wl_pointer_listener kPointer = {PointerEnter,      PointerLeave,    PointerMotion,
+                                                   PointerButton,     PointerAxis,     PointerFrame,
+                                                   PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
+                                                   PointerAxisValue120};
+};
+
+std::string WaylandSession::DisplayNaming() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return std::string("WAYLAND_DISPLAY=") + (name != nullptr ? name : "");
+}
+
+bool WaylandSession::Connect(std::string& why) {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || *name == '\0') {
+    why = "WAYLAND_DISPLAY is not set";
+    return false;
+  }
+  display_ = wl_display_connect(nullptr);
+  if (display_ == nullptr) {
+    why = "no Wayland compositor answers at " + DisplayNaming() + ": " + std::strerror(errno);
+    return false;
+  }
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &SessionListeners::kRegistry, this);
+  // The first round trip lists the globals, the second brings what the
+  // outputs and the seat say about themselves.
+  if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
+    why = "the Wayland compositor at " + DisplayNaming() + " broke the connection: " + LostWhy();
+    return false;
+  }
+  return true;
+}
+
+std::string WaylandSession::Missing() const {
+  const std::string where = "the Wayland compositor at " + DisplayNaming();
+  if (compositor_ == nullptr) {
+    return where + " offers no wl_compositor of version 4 (it offers " +
+           (compositor_version_ == 0 ? std::string("none") : "version " + std::to_string(compositor_version_)) + ")";
+  }
+  if (shm_ == nullptr) return where + " offers no shared-memory buffers (wl_shm)";
+  return {};
+}
+
+void WaylandSession::AddOutput(std::uint32_t name, std::uint32_t version) {
+  auto output = std::make_unique<WaylandOutput>();
+  output->name = name;
+  output->version = version;
+  output->session = this;
+  output->output = static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, version));
+  wl_output_add_listener(output->output, &SessionListeners::kOutput, output.get());
+  outputs_.push_back(std::move(output));
+}
+
+void WaylandSession::DropOutput(std::size_t index) {
+  WaylandOutput& output = *outputs_[index];
+  if (events_ != nullptr) events_->OutputGone(output);
+  if (output.version >= 3) {
+    wl_output_release(output.output);
+  } else {
+    wl_output_destroy(output.output);
+  }
+  outputs_.erase(outputs_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+WaylandOutput* WaylandSession::OutputOf(wl_output* output) const {
+  for (const auto& known : outputs_) {
+    if (known->output == output) return known.get();
+  }
+  return nullptr;
+}
+
+void WaylandSession::ReleaseKeyboard() {
+  if (seat_version_ >= 3) {
+    wl_keyboard_release(keyboard_);
+  } else {
+    wl_keyboard_destroy(keyboard_);
+  }
+  keyboard_ = nullptr;
+}
+
+void WaylandSession::ReleasePointer() {
+  if (seat_version_ >= 3) {
+    wl_pointer_release(pointer_);
+  } else {
+    wl_pointer_destroy(pointer_);
+  }
+  pointer_ = nullptr;
+}
+
+bool WaylandSession::WatchSignals(std::string& why) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+    why = std::string("sigprocmask: ") + std::strerror(errno);
+    return false;
+  }
+  signal_fd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signal_fd_ < 0) {
+    why = std::string("signalfd: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t WaylandSession::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void WaylandSession::Wait(std::optional<std::int64_t> deadline) {
+  // Events already queued (read with an earlier batch) come first.
+  if (wl_display_prepare_read(display_) != 0) return;
+  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+  // What the socket would not take yet goes when it can.
+  if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
+  timespec timeout{};
+  if (deadline) {
+    const std::int64_t left = std::max<std::int64_t>(0, *deadline - Now());
+    timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+  }
+  const nfds_t count = signal_fd_ >= 0 ? 2 : 1;
+  const int ready = ppoll(fds, count, deadline ? &timeout : nullptr, nullptr);
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+    if (wl_display_read_events(display_) < 0) read_failed_ = true;
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (ready > 0 && count == 2 && (fds[1].revents & POLLIN) != 0) {
+    signalfd_siginfo info{};
+    while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) signalled_ = true;
+  }
+}
+
+bool WaylandSession::Dispatch() {
+  if (read_failed_ || wl_display_dispatch_pending(display_) < 0) return false;
+  return wl_display_get_error(display_) == 0;
+}
+
+std::string WaylandSession::LostWhy() const {
+  const int error = wl_display_get_error(display_);
+  if (error == EPROTO) {
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+    return std::string("protocol error ") + std::to_string(code) + " on " +
+           (interface != nullptr ? interface->name : "an object");
+  }
+  return std::strerror(error != 0 ? error : EPIPE);
+}
+
+WaylandSession::~WaylandSession() {
+  if (signal_fd_ >= 0) close(signal_fd_);
+  if (display_ == nullptr) return;
+  events_ = nullptr;
+  while (!outputs_.empty()) DropOutput(outputs_.size() - 1);
+  if (keyboard_ != nullptr) ReleaseKeyboard();
+  if (pointer_ != nullptr) ReleasePointer();
+  if (seat_ != nullptr) {
+    if (seat_version_ >= 5) {
+      wl_seat_release(seat_);
+    } else {
+      wl_seat_destroy(seat_);
+    }
+  }
+  if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+  if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
+  if (shm_ != nullptr) wl_shm_destroy(shm_);
+  if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+  if (registry_ != nullptr) wl_registry_destroy(registry_);
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+}
+
+ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
+  ShmBuffer made;
+  const int stride = width * 4;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+  const int fd = memfd_create("canvas", MFD_CLOEXEC);
+  if (fd < 0) return made;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    close(fd);
+    return made;
+  }
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    close(fd);
+    return made;
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+  made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  made.pixels = static_cast<std::uint32_t*>(memory);
+  made.bytes = bytes;
+  return made;
+}
+
+void DestroyShmBuffer(ShmBuffer& buffer) {
+  if (buffer.buffer != nullptr) wl_buffer_destroy(buffer.buffer);
+  if (buffer.pixels != nullptr) munmap(buffer.pixels, buffer.bytes);
+  buffer = {};
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct zwlr_layer_shell_v1;
+struct xdg_wm_base;
+class WaylandSession;
+
+// One output the compositor lists, with what the saver and the scale rules
+// need of it.
+struct WaylandOutput {
+  std::uint32_t name = 0;  // the registry's name for it
+  wl_output* output = nullptr;
+  std::uint32_t version = 0;
+  int scale = 1;
+  int width = 0;  // the current mode, in device pixels
+  int height = 0;
+  bool done = false;  // every property has arrived at least once
+  WaylandSession* session = nullptr;
+};
+
+// What the session hears from the compositor's seat and outputs, for a port
+// to act on. Keys are Linux input key codes (what wl_keyboard sends); the
+// shift mask is the classic one (1 Shift, 2 Ctrl, 4 Alt).
+class SessionEvents {
+ public:
+  virtual void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) = 0;
+  virtual void KeyboardLeave() {}
+  virtual void Key(int key, bool pressed, int shift) = 0;
+  virtual void PointerEnter(wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* /*surface*/, double /*x*/,
+                            double /*y*/) {}
+  virtual void PointerMotion(double /*x*/, double /*y*/) {}
+  virtual void PointerButton() {}
+  // An output's properties arrived or changed (scale, mode).
+  virtual void OutputReady(WaylandOutput& /*output*/) {}
+  // The output is about to go (its wl_output is still valid during the call).
+  virtual void OutputGone(WaylandOutput& /*output*/) {}
+
+ protected:
+  ~SessionEvents() = default;
+};
+
+// The connection to a compositor and the globals both ports use: the
+// compositor (version 4, for damage in buffer pixels), shared memory, the
+// seat's keyboard and pointer, the outputs, the xdg shell and, where
+// offered, layer shell;
+// and the end signals (SIGTERM, SIGINT, SIGHUP) taken on a descriptor, so one
+// poll waits for the next tick, the compositor and a signal.
+class WaylandSession {
+ public:
+  WaylandSession() = default;
+  WaylandSession(const WaylandSession&) = delete;
+  WaylandSession& operator=(const WaylandSession&) = delete;
+  ~WaylandSession();
+
+  // Connects to the compositor at WAYLAND_DISPLAY and learns its globals and
+  // outputs; false with `why` when none answers there.
+  bool Connect(std::string& why);
+  // What the compositor lacks that every window needs, or empty.
+  std::string Missing() const;
+  // Where events go from now on (null: nowhere).
+  void SetEvents(SessionEvents* events) { events_ = events; }
+  // Blocks the end signals and takes them on a descriptor; false with `why`.
+  bool WatchSignals(std::string& why);
+
+  // Sends what is queued and sleeps until `deadline` (nanoseconds of Now();
+  // none: no limit), the compositor's next events or an end signal.
+  void Wait(std::optional<std::int64_t> deadline);
+  // Dispatches every event that has arrived; false once the connection has
+  // failed (LostWhy says how).
+  bool Dispatch();
+  void Flush() { wl_display_flush(display_); }
+  std::string LostWhy() const;
+  // True once an end signal has arrived.
+  bool Signalled() const { return signalled_; }
+
+  static std::int64_t Now();
+  // "WAYLAND_DISPLAY=<name>", for what is told to the user.
+  static std::string DisplayNaming();
+
+  wl_display* Display() const { return display_; }
+  wl_compositor* Compositor() const { return compositor_; }
+  wl_shm* Shm() const { return shm_; }
+  zwlr_layer_shell_v1* LayerShell() const { return layer_shell_; }
+  xdg_wm_base* WmBase() const { return wm_base_; }
+  const std::vector<std::unique_ptr<WaylandOutput>>& Outputs() const { return outputs_; }
+  WaylandOutput* OutputOf(wl_output* output) const;
+
+ private:
+  void AddOutput(std::uint32_t name, std::uint32_t version);
+  void ReleaseKeyboard();
+  void ReleasePointer();
+  void DropOutput(std::size_t index);
+
+  wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  std::uint32_t compositor_version_ = 0;
+  wl_shm* shm_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  std::uint32_t seat_version_ = 0;
+  wl_keyboard* keyboard_ = nullptr;
+  wl_pointer* pointer_ = nullptr;
+  zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  xdg_wm_base* wm_base_ = nullptr;
+  std::vector<std::unique_ptr<WaylandOutput>> outputs_;
+  SessionEvents* events_ = nullptr;
+  int shift_ = 0;
+  int signal_fd_ = -1;
+  bool signalled_ = false;
+  bool read_failed_ = false;
+
+  friend struct SessionListeners;
+};
+
+// A shared-memory buffer of width x height XRGB8888 pixels.
+struct ShmBuffer {
+  wl_buffer* buffer = nullptr;
+  std::uint32_t* pixels = nullptr;
+  std::size_t bytes = 0;
+};
+// Makes one (null buffer when memory or the compositor refuses).
+ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height);
+void DestroyShmBuffer(ShmBuffer& buffer);

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The screen savers on native Wayland: sway's headless backend with two
+# outputs of different sizes (swaymsg create_output), the savers given only
+# WAYLAND_DISPLAY, checked from outside with grim per output, wtype's virtual
+# keyboard and signals; then weston's headless backend, which offers no
+# layer shell, for the one-line refusal.
+#
+#   tests/desktop/wayland_saver_test.sh VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH
+#
+# Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
+# line; exits 1 if any check failed. As root, the compositors and savers run
+# as nobody (see wayland_session.sh). Screenshots and logs are kept in
+# $WINDOW_TEST_ARTIFACTS (created if needed), else in a fresh temporary folder.
+
+set -u
+
+if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
+  echo "usage: $0 <path-to-velorin-saver> <path-to-plenwick-saver> <path-to-frame_match>" >&2
+  exit 2
+fi
+matcher=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
+
+require_commands sway swaymsg grim wtype jq weston setpriv convert
+make_artifacts wayland-saver
+
+start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
+if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
+  not_ok "copies of the executables for the session's user"
+  finish
+fi
+# A second output, smaller, so that each output's picture is its own.
+sway_msg create_output >/dev/null
+sway_msg "output HEADLESS-2 resolution 1024x768" >/dev/null
+outputs=$(sway_msg -t get_outputs | jq -r '[.[] | "\(.name) \(.current_mode.width)x\(.current_mode.height)"] | join(", ")')
+echo "# sway on $WAYLAND_SESSION_DISPLAY, outputs $outputs"
+
+# output_shot NAME OUTPUT: grim's screenshot of one output into $artifacts/NAME.png.
+output_shot() {
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim -o "$2" - >"$artifacts/$1.png"
+}
+# _covered OUTPUT MIN: the output's screenshot has at least MIN lit pixels.
+_covered() {
+  output_shot "wait-$1" "$1"
+  read -r lit_now _ < <(lit "$artifacts/wait-$1.png")
+  [ "$lit_now" -ge "$2" ]
+}
+# launch_saver LOG PROGRAM [ARGS...]: the saver as the session's user with only WAYLAND_DISPLAY.
+launch_saver() {
+  local log=$1 program=$2
+  shift 2
+  launch "$log" "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" "$program" "$@"
+}
+
+# ---------------------------------------------------------------------------
+# Velorin's saver: every output shows its own star field, the memory
+# backend's frame at that output's size, with no frame round it.
+launch_saver velorin "$velorin"
+if wait_until 10 _covered HEADLESS-1 20 && wait_until 5 _covered HEADLESS-2 20; then
+  ok "velorin-saver: both outputs show dots"
+  for entry in "HEADLESS-1 1280 800" "HEADLESS-2 1024 768"; do
+    read -r output w h <<<"$entry"
+    output_shot "velorin-$output" "$output"
+    convert "$artifacts/velorin-$output.png" -depth 8 "rgb:$artifacts/velorin-$output.rgb"
+    tick=$("$matcher" velorin "$w" "$h" "$artifacts/velorin-$output.rgb")
+    [[ $tick =~ ^tick\ [0-9]+$ ]]
+    verdict "velorin-saver: $output (${w}x${h}) shows the memory backend's ${tick:-no tick} of a ${w}x${h} star field" "${tick:-no match}"
+  done
+  mapped=$(grep -oE '/[^ ]*lib(EGL|GL|GLX|GLESv2|gbm)[^ /]*\.so[^ ]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+  [ -r "/proc/$pid/maps" ] && [ -z "$mapped" ]
+  verdict "velorin-saver: no libEGL, libGL or libgbm mapped" "${mapped:-maps unreadable}"
+
+  # An output plugged in while it runs is covered too; one unplugged (its
+  # wl_output goes) loses its surface and the saver goes on.
+  sway_msg create_output >/dev/null
+  new_output=$(sway_msg -t get_outputs | jq -r '[.[] | .name] | sort | last')
+  wait_until 5 _covered "$new_output" 20
+  verdict "velorin-saver: an output created while it runs ($new_output) is covered within 5 s" "$lit_now pixels lit"
+  sway_msg "output $new_output disable" >/dev/null
+  sleep 0.5
+  alive "velorin-saver: it goes on when that output is disabled" "$pid"
+  sway_msg "output $new_output enable" >/dev/null
+  wait_until 5 _covered "$new_output" 20
+  verdict "velorin-saver: and covers it again when it is enabled" "$lit_now pixels lit"
+  show_stderr velorin
+else
+  not_ok "velorin-saver: both outputs show dots within 10 s"
+fi
+
+# A key (wtype's virtual keyboard; the saver has the keyboard exclusively).
+"${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 500 a
+ended_status "$pid" 2
+[ "$status" = 0 ]
+verdict "velorin-saver: a key ends it with status 0 within 2 s" "$status"
+end_run "$pid"
+
+# ---------------------------------------------------------------------------
+# Plenwick's saver: coloured discs on both outputs, different on each.
+launch_saver plenwick "$plenwick" --wayland
+if wait_until 10 _covered HEADLESS-1 20 && wait_until 5 _covered HEADLESS-2 20; then
+  output_shot plenwick-1 HEADLESS-1
+  output_shot plenwick-2 HEADLESS-2
+  read -r lit1 tint1 < <(lit "$artifacts/plenwick-1.png")
+  read -r lit2 tint2 < <(lit "$artifacts/plenwick-2.png")
+  [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
+  verdict "plenwick-saver --wayland: coloured discs on both outputs" "$lit1/$tint1 and $lit2/$tint2 pixels lit/tinted"
+  differ=$(changed "$artifacts/plenwick-1.png" "$artifacts/plenwick-2.png" 1024x768+0+0)
+  [[ $differ =~ ^[0-9]+$ && $differ -ge 10 ]]
+  verdict "plenwick-saver: each output has discs of its own" "$differ pixels differ"
+else
+  not_ok "plenwick-saver: both outputs show discs within 10 s"
+fi
+show_stderr plenwick
+end_run "$pid"
+
+# ---------------------------------------------------------------------------
+# SIGTERM, SIGINT and SIGHUP each end a run with status 0 within 0.5 s.
+for signal in TERM INT HUP; do
+  launch_saver "signal-$signal" "$velorin"
+  if wait_until 10 _covered HEADLESS-1 20; then
+    before=$(now_us)
+    kill -"$signal" "$pid"
+    wait_gone_until "$pid" $((before + 500000))
+    took=$((($(now_us) - before) / 1000))
+    ended_status "$pid" 1
+    [[ $status = 0 && $took -le 500 ]]
+    verdict "velorin-saver: SIG$signal ends it with status 0 within 0.5 s" "status $status after $took ms"
+  else
+    not_ok "velorin-saver, SIG$signal: the output shows dots within 10 s"
+  fi
+  end_run "$pid"
+done
+
+# ---------------------------------------------------------------------------
+# Started by an idle daemon, as the README tells: swayidle starts the saver
+# once the seat has been idle for 1 s; a key ends the saver with status 0,
+# and swayidle goes on.
+if command -v swayidle >/dev/null; then
+  # swayidle detaches what it starts; the shell it runs writes the saver's
+  # PID down before it becomes the saver.
+  saver_pid_file=$WAYLAND_SESSION_DIR/home/saver.pid
+  launch swayidle "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" \
+    swayidle timeout 1 "echo \$\$ >$saver_pid_file; exec $velorin"
+  idle_pid=$pid
+  _saver_started() { saver_pid=$(cat "$saver_pid_file" 2>/dev/null); [ -n "$saver_pid" ]; }
+  if wait_until 6 _saver_started && wait_until 5 _covered HEADLESS-1 20; then
+    ok "swayidle timeout 1 '$(basename "$velorin")': the saver covers the output after 1 s idle"
+    "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 300 a
+    wait_gone "$saver_pid" 2
+    verdict "swayidle's saver: a key ends it within 2 s" "still running"
+    alive "swayidle goes on" "$idle_pid"
+  else
+    not_ok "swayidle starts the saver, which covers the output, within 10 s"
+  fi
+  show_stderr swayidle
+  end_run "$idle_pid"
+else
+  skip "swayidle starts the saver" "swayidle is not installed"
+fi
+
+# ---------------------------------------------------------------------------
+# A compositor without layer shell (weston's headless backend): one line
+# saying so, status 1.
+if start_seatless_compositor; then
+  launch no-layer-shell "${as_user[@]}" WAYLAND_DISPLAY="$WESTON_DISPLAY" "$velorin"
+  ended_status "$pid" 5
+  err=$artifacts/no-layer-shell.err
+  lines=$(awk 'END { print NR }' "$err")
+  first=$(head -n 1 "$err")
+  [ "$status" = 1 ]
+  verdict "velorin-saver: without layer shell it exits with status 1" "$status"
+  [[ $lines = 1 && $first == "velorin-saver: "*"no layer shell"* ]]
+  verdict "velorin-saver: and says so on one line" "$lines lines: $first"
+  echo "# stderr: $first"
+  end_run "$pid"
+else
+  not_ok "weston's headless compositor starts"
+fi
+pid=
+finish
