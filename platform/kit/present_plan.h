@@ -26,7 +26,7 @@ class PresentPlan {
  public:
   static constexpr int kCell = 16;
   static constexpr std::size_t kMostRectangles = 20;
-  static constexpr std::size_t kCoarseEnough = 64;
+  static constexpr std::size_t kCoarseEnough = 48;
 
   // Sizes the plan for a drawing area; allocates, so it is done on a resize,
   // never in a frame.
