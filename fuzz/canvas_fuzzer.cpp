@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/form/gdi.h"
-#include "platform/kit/canvas.h"
+#include "platform/kit/running_window.h"
 
 namespace {
 
@@ -340,7 +340,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const int width = data.ConsumeIntegralInRange(1, large ? kMaxSide : 40);
   const int height = data.ConsumeIntegralInRange(1, large ? kMaxSide : 40);
   const ColorValue background = data.ConsumeBool() ? 0 : data.ConsumeIntegral<ColorValue>();
-  Canvas canvas(width, height, background);
+  RunningWindow window(width, height, background, 15.0);
+  Canvas& canvas = window.canvas;
   Input input(data, width, height);
   {
     Canvas empty(0, 0, 0);
@@ -435,7 +436,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         break;
       }
       case 5: {
-        DeviceContext dc{&canvas, input.AnyColor(), input.AnyColor(), data.ConsumeBool()};
+        DeviceContext dc{&window, input.AnyColor(), input.AnyColor(), data.ConsumeBool()};
         const int left = input.AnyInt(), top = input.AnyInt(), right = input.AnyInt(), bottom = input.AnyInt();
         Check(Ellipse(&dc, left, top, right, bottom) != 0, "Ellipse refused a device context with a canvas");
         std::optional<ColorValue> brush;
@@ -444,7 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         break;
       }
       case 6: {
-        DeviceContext dc{&canvas, 0, 0, true};
+        DeviceContext dc{&window, 0, 0, true};
         const int x = input.AnyInt(), y = input.AnyInt(), w = input.AnyInt(), h = input.AnyInt();
         std::uint32_t operation_code = data.ConsumeIntegral<std::uint32_t>();
         if (data.ConsumeBool()) operation_code = data.ConsumeBool() ? BLACKNESS : WHITENESS;

@@ -15,8 +15,10 @@ std::int32_t Scaled(float r, float scale) {
 void ParticleSet::InitParticles(RandomSource& random, float width, float height) {
   random.SeedFromClock();
   for (Particle& particle : Particles) {
-    // The draws go in this order; Size comes before Speed although Speed
-    // precedes it in the record.
+    // Each field takes the next value of the one sequence, so this order
+    // decides which value each field gets: Size is drawn before Speed,
+    // although Speed comes first in Particle. Another order would give other
+    // discs for the same seed (the renderer's --seed, the golden frames).
     particle.X = Scaled(random.NextRandom(), width);
     particle.Y = Scaled(random.NextRandom(), height);
     particle.Size = Scaled(random.NextRandom(), 5.0f);

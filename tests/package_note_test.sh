@@ -9,7 +9,9 @@
 
 set -u
 [ $# -eq 2 ] || { echo "usage: package_note_test.sh VELORIN PLENWICK" >&2; exit 2; }
-command -v readelf >/dev/null || { echo "FAIL: readelf is not installed (binutils)" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=harness/tap.sh
+source "$(dirname "${BASH_SOURCE[0]}")/harness/tap.sh"
+require_commands readelf
 
 common_fields='fileDescription=ScreenSaver
 language=US English
@@ -27,31 +29,24 @@ version=1.0.0.0'
 )
 declare -A executables=([velorin]=$1 [plenwick]=$2)
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
 for program in velorin plenwick; do
   binary=${executables[$program]}
-  notes=$(readelf --notes --wide "$binary") || { fail "$program: readelf --notes failed"; continue; }
+  notes=$(readelf --notes --wide "$binary") || { not_ok "$program: readelf --notes reads $binary"; continue; }
   note=$(printf '%s\n' "$notes" | awk '
     /^Displaying notes found in:/ { in_section = ($NF == ".note.package") }
     in_section && $1 == "FDO" && $3 == "FDO_PACKAGING_METADATA" { sub(/.*Packaging Metadata: /, ""); print }')
-  if [ -z "$note" ]; then
-    fail "$program: no FDO package-metadata note in .note.package; readelf shows:"$'\n'"$notes"
-    continue
-  fi
+  [ -n "$note" ]
+  verdict "$program: an FDO package-metadata note in .note.package" "readelf shows: $notes"
   # Our texts need no escapes, so the object is plain "key":"value" pairs.
-  if ! [[ $note =~ ^\{\"[A-Za-z]+\":\"[^\"\\]*\"(,\"[A-Za-z]+\":\"[^\"\\]*\")*\}$ ]]; then
-    fail "$program: the note is not a flat JSON object of strings: $note"
-    continue
-  fi
+  [[ $note =~ ^\{\"[A-Za-z]+\":\"[^\"\\]*\"(,\"[A-Za-z]+\":\"[^\"\\]*\")*\}$ ]]
+  verdict "$program: the note is a flat JSON object of strings" "$note"
   actual=$(printf '%s' "$note" | grep -o '"[A-Za-z]*":"[^"]*"' | sed 's/^"\([^"]*\)":"\(.*\)"$/\1=\2/' | sort)
   expected=$(printf '%s\n%s\n' "$common_fields" "${program_fields[$program]}" | sort)
-  if [ "$actual" != "$expected" ]; then
-    fail "$program: note fields differ (< expected, > found):"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
-  fi
+  [ "$actual" = "$expected" ]
+  verdict "$program: the note has exactly the fields of its version record" \
+    "(< expected, > found)"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 
-  if ! readelf --segments --wide "$binary" | awk '
+  readelf --segments --wide "$binary" | awk '
       /^Program Headers:/ { headers = 1; next }
       headers && /^ +Type / { next }
       headers && /^ +[A-Z_]+ / { type[count++] = $1; next }
@@ -60,10 +55,8 @@ for program in velorin plenwick; do
       mapping && /^ +[0-9]+ / {
         for (i = 2; i <= NF; i++) if ($i == ".note.package" && type[$1 + 0] == "NOTE") found = 1
       }
-      END { exit !found }'; then
-    fail "$program: .note.package is not in a NOTE segment"
-  fi
+      END { exit !found }'
+  verdict "$program: .note.package lies in a NOTE segment" "$(readelf --segments --wide "$binary" | grep -E '^ +NOTE|\.note')"
 done
 
-[ "$failures" -eq 0 ] && echo "package notes: both executables carry their version record"
-exit $((failures > 0))
+finish

@@ -42,7 +42,7 @@ TEST(PlenwickFrames, BeforeTheFirstTickTheWindowShowsTheDefaultBackground) {
   }
 }
 
-TEST(PlenwickFrames, AFrameIsBlackWithEachDiscInItsColourDrawnInIndexOrder) {
+TEST(PlenwickFrames, AFrameIsBlackWithEachDiscInItsColour) {
   SeededRun run(2);
   run.Ticks(5);
   const Canvas& canvas = run.host.TheCanvas();
@@ -55,11 +55,30 @@ TEST(PlenwickFrames, AFrameIsBlackWithEachDiscInItsColourDrawnInIndexOrder) {
     ASSERT_NE(std::find(colours.begin(), colours.end(), pixel), colours.end()) << std::hex << pixel;
   }
   EXPECT_GT(coloured, 20);
-  // Where discs overlap the higher index wins: the last disc is whole.
-  const Particle& last = run.form.Set().Particles[ParticleCount - 1];
-  if (last.X >= 0 && last.Y >= 0 && last.X + last.Size <= kWidth && last.Y + last.Size <= kHeight) {
-    EXPECT_EQ(canvas.ColorAt(last.X + last.Size / 2, last.Y + last.Size / 2), last.Color);
-  }
+}
+
+// Each disc is drawn right after its step, in index order, so where discs
+// overlap the higher index wins: a frame is the discs, at the places the tick
+// moved them to, painted on black one by one from index 0. The fixture is
+// crowded (50 discs on 24x20 pixels), so the order shows: painted from the
+// last index down, the same discs make another picture.
+TEST(PlenwickFrames, DiscsAreDrawnInIndexOrderSoTheHigherIndexWinsWhereTheyOverlap) {
+  constexpr int kSmallWidth = 24;
+  constexpr int kSmallHeight = 20;
+  SeededRun run(2, kSmallWidth, kSmallHeight);
+  run.Ticks(5);
+  const auto& particles = run.form.Set().Particles;
+  auto painted = [&particles](bool ascending) {
+    Canvas canvas(kSmallWidth, kSmallHeight, kBlack);
+    for (int n = 0; n < ParticleCount; ++n) {
+      const Particle& disc = particles[ascending ? n : ParticleCount - 1 - n];
+      canvas.Ellipse(disc.X, disc.Y, disc.X + disc.Size, disc.Y + disc.Size, disc.Color, disc.Color);
+    }
+    return Pixels(canvas);
+  };
+  const std::vector<ColorValue> in_index_order = painted(true);
+  ASSERT_NE(in_index_order, painted(false)) << "the fixture no longer shows the drawing order";
+  EXPECT_EQ(Pixels(run.host.TheCanvas()), in_index_order);
 }
 
 TEST(PlenwickFrames, TheSameSeedGivesTheSamePicturesAndAnotherSeedOthers) {

@@ -10,7 +10,10 @@ inline constexpr int StarCount = 101;
 
 // The stars of the flight: fixed positions across the line of sight, a depth
 // that shrinks by one unit a tick, and the projection onto the drawing area.
-// Depths are 16-bit as the arithmetic was designed; positions single precision.
+// Depths are 16-bit integers and positions single-precision reals: the
+// projection rounds its quotient and its sum to single precision, and where a
+// dot lands in a frame depends on exactly those roundings, which the golden
+// frames and the Windows build's pixels are checked against.
 struct StarField {
   std::array<float, StarCount> StarX{};
   std::array<float, StarCount> StarY{};

@@ -5,7 +5,9 @@
 #include "common/color.h"
 
 // The design-time property table of a window, in the classic runtime's terms.
-// Values carry the runtime's own numbers so a table reads like the original.
+// Values keep that runtime's own numbers (BorderStyle 0, WindowState 2,
+// ScaleMode 3, ...) so that a reader can check a table against the runtime's
+// documentation of each property.
 
 // No border is BSNone, as the classic runtime's constant (vbBSNone) names it:
 // a plain None would meet Xlib's macro of that name.

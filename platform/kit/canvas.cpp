@@ -32,6 +32,17 @@ Canvas::Canvas(int width, int height, ColorValue fill)
   AddInk(Bounds(), ToPixel(fill));
 }
 
+Canvas::Canvas(const Canvas& other)
+    : width_(other.width_),
+      height_(other.height_),
+      own_pixels_(other.pixels_, other.pixels_ + static_cast<std::size_t>(other.width_) * other.height_),
+      dirty_(other.dirty_),
+      ink_(other.ink_),
+      dot_ink_(other.dot_ink_),
+      small_shapes_(other.small_shapes_) {
+  pixels_ = own_pixels_.data();
+}
+
 Canvas::~Canvas() {
   if (lent_ != nullptr) memory_->Return(lent_);
 }

@@ -30,7 +30,8 @@ class Canvas {
  public:
   Canvas(int width, int height, ColorValue fill);
   ~Canvas();
-  Canvas(const Canvas&) = delete;
+  // A copy keeps its pixels in storage of its own, whatever the original's.
+  Canvas(const Canvas& other);
   Canvas& operator=(const Canvas&) = delete;
 
   int Width() const { return width_; }

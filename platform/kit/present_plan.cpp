@@ -1,5 +1,6 @@
 #include "platform/kit/present_plan.h"
 
+#include <algorithm>
 #include <limits>
 
 void PresentPlan::Resize(int width, int height) {
@@ -12,6 +13,9 @@ void PresentPlan::Resize(int width, int height) {
   planned_.reserve(cells_.size() + DirtyRegion::kCapacity);
   coarser_.clear();
   coarser_.reserve(planned_.capacity());
+  partner_.reserve(planned_.capacity());
+  cost_.reserve(planned_.capacity());
+  alive_.reserve(planned_.capacity());
 }
 
 template <typename Rects>
@@ -45,33 +49,74 @@ void PresentPlan::Bin(const Rects& from, int cell) {
   }
 }
 
-void PresentPlan::MergeCheapest() {
-  // At most kCoarseEnough boxes come here, so trying every pair is cheap.
-  while (planned_.size() > kMostRectangles) {
-    std::size_t best_a = 0, best_b = 1;
-    long long best_cost = std::numeric_limits<long long>::max();
-    for (std::size_t a = 0; a < planned_.size(); ++a) {
-      for (std::size_t b = a + 1; b < planned_.size(); ++b) {
-        const long long cost = Union(planned_[a], planned_[b]).Area() - planned_[a].Area() - planned_[b].Area();
-        if (cost < best_cost) {
-          best_cost = cost;
-          best_a = a;
-          best_b = b;
-        }
+namespace {
+
+// Pixels the bounding box of two rectangles adds to their own.
+long long JoinCost(const PixelRect& a, const PixelRect& b) { return Union(a, b).Area() - a.Area() - b.Area(); }
+
+}  // namespace
+
+void PresentPlan::MergeCheapest(std::size_t most) {
+  // Each box keeps its cheapest partner among the boxes after it, so a
+  // merge looks again only at the boxes it concerns.
+  const std::size_t count = planned_.size();
+  if (count <= most) return;
+  partner_.assign(count, 0);
+  cost_.assign(count, 0);
+  alive_.assign(count, 1);
+  auto find_partner = [&](std::size_t a) {
+    cost_[a] = std::numeric_limits<long long>::max();
+    for (std::size_t b = a + 1; b < count; ++b) {
+      if (!alive_[b]) continue;
+      const long long cost = JoinCost(planned_[a], planned_[b]);
+      if (cost < cost_[a]) {
+        cost_[a] = cost;
+        partner_[a] = b;
       }
     }
-    planned_[best_a] = Union(planned_[best_a], planned_[best_b]);
-    planned_[best_b] = planned_.back();
-    planned_.pop_back();
+  };
+  for (std::size_t a = 0; a + 1 < count; ++a) find_partner(a);
+  cost_[count - 1] = std::numeric_limits<long long>::max();
+  for (std::size_t left = count; left > most; --left) {
+    std::size_t best = 0;
+    for (std::size_t a = 1; a < count; ++a) {
+      if (alive_[a] && (!alive_[best] || cost_[a] < cost_[best])) best = a;
+    }
+    const std::size_t other = partner_[best];
+    planned_[best] = Union(planned_[best], planned_[other]);
+    alive_[other] = 0;
+    // The merged box has a new cheapest partner, and boxes before it may
+    // now be cheapest with it, or have lost theirs.
+    for (std::size_t a = 0; a < count; ++a) {
+      if (!alive_[a]) continue;
+      if (a == best || (a < best && (partner_[a] == other || partner_[a] == best))) {
+        find_partner(a);
+      } else if (a < best) {
+        const long long cost = JoinCost(planned_[a], planned_[best]);
+        if (cost < cost_[a]) {
+          cost_[a] = cost;
+          partner_[a] = best;
+        }
+      } else if (a < other && partner_[a] == other) {
+        find_partner(a);
+      }
+    }
   }
+  std::size_t kept = 0;
+  for (std::size_t a = 0; a < count; ++a) {
+    if (alive_[a]) planned_[kept++] = planned_[a];
+  }
+  planned_.resize(kept);
 }
 
-const std::vector<PixelRect>& PresentPlan::Plan(const DirtyRegion& dirty) {
+const std::vector<PixelRect>& PresentPlan::Plan(const DirtyRegion& dirty, std::size_t most) {
   Bin(dirty, kCell);
-  for (int cell = 2 * kCell; planned_.size() > kCoarseEnough; cell *= 2) {
+  if (most == kUnlimited) return planned_;
+  most = std::max<std::size_t>(most, 1);
+  for (int cell = 2 * kCell; planned_.size() > std::max(kCoarseEnough, most); cell *= 2) {
     coarser_.assign(planned_.begin(), planned_.end());
     Bin(coarser_, cell);
   }
-  MergeCheapest();
+  MergeCheapest(most);
   return planned_;
 }

@@ -18,34 +18,43 @@
 //   2. while that leaves more than kCoarseEnough boxes, step 1 runs again
 //      with cells twice as large;
 //   3. while more than kMostRectangles are left, the two whose bounding box
-//      adds the fewest pixels become one.
+//      adds the fewest pixels become one (each box remembers its cheapest
+//      partner, so a merge looks again only at the boxes it concerns).
 // Scattered dots so stay apart: a plan never grows into one box the size of
 // the screen unless the changes are spread over all of it.
 class PresentPlan {
  public:
   static constexpr int kCell = 16;
   static constexpr std::size_t kMostRectangles = 20;
-  static constexpr std::size_t kCoarseEnough = 32;
+  static constexpr std::size_t kCoarseEnough = 48;
 
   // Sizes the plan for a drawing area; allocates, so it is done on a resize,
   // never in a frame.
   void Resize(int width, int height);
 
   // The rectangles to send for `dirty`, clipped to the drawing area; they
-  // cover every dirty pixel and never overlap the area twice over more than
-  // step 3 makes them. Valid until the next call.
-  const std::vector<PixelRect>& Plan(const DirtyRegion& dirty);
+  // cover every dirty pixel. At most `most` of them (steps 2 and 3); with
+  // kUnlimited, step 1's alone, the tightest cover, for a window system
+  // where every pixel sent costs and the number of rectangles hardly does
+  // (a plain X server). Valid until the next call.
+  static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+  const std::vector<PixelRect>& Plan(const DirtyRegion& dirty, std::size_t most = kMostRectangles);
 
  private:
   // Step 1 with cells of `cell` pixels, from `from` into planned_.
   template <typename Rects>
   void Bin(const Rects& from, int cell);
-  // Step 3.
-  void MergeCheapest();
+  // Step 3 down to `most`; allocates nothing once Resize has run.
+  void MergeCheapest(std::size_t most);
 
   int width_ = 0;
   int height_ = 0;
   std::vector<PixelRect> cells_;  // enough for the smallest cells
   std::vector<PixelRect> planned_;
   std::vector<PixelRect> coarser_;
+  // Step 3's bookkeeping: each box's cheapest later partner, its cost, and
+  // whether the box is still there.
+  std::vector<std::size_t> partner_;
+  std::vector<long long> cost_;
+  std::vector<unsigned char> alive_;
 };

@@ -102,7 +102,7 @@ bool Runner::TickDue() {
 void Runner::PresentWindow(std::size_t window) {
   Window& w = *windows_[window];
   if (!w.on_screen || !w.driver.WantsPresent()) return;
-  port_.Present(window, w.driver.TheCanvas(), w.plan.Plan(w.driver.TheCanvas().Dirty()));
+  port_.Present(window, w.driver.TheCanvas(), w.plan.Plan(w.driver.TheCanvas().Dirty(), port_.MostRectangles(window)));
   w.driver.Presented();
 }
 

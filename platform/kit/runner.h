@@ -40,6 +40,11 @@ class RunnerPort {
   virtual void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) = 0;
   // Sends what the pass queued, once, at its end.
   virtual void Flush() {}
+  // How many rectangles a present may have: a compositor that repaints the
+  // bounding box of more (wlroots) wants few, chosen for little area; an X
+  // server copies every pixel it is sent and wants the tightest cover
+  // (PresentPlan::kUnlimited).
+  virtual std::size_t MostRectangles(std::size_t /*window*/) const { return PresentPlan::kMostRectangles; }
 
  protected:
   ~RunnerPort() = default;

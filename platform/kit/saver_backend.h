@@ -8,7 +8,7 @@
 // want one window, and so one form, on each.
 using MakeForm = std::unique_ptr<Form> (*)();
 
-// The entry point of a screen-saver backend (xsaver/ on Linux, win32/ on
+// The entry point of a screen-saver backend (linux/ over x11/, win32/ on
 // Windows; the build links one): runs the program's form as a screen saver
 // until the host ends it, and returns the program's exit status. The command line says, in the host's own
 // conventions, which window to draw into or what else to do. `title` is the

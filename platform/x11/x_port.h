@@ -46,6 +46,10 @@ class XPort : public RunnerPort {
   bool CanDraw(std::size_t view) const override;
   void Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   void Flush() override;
+  // The tightest cover: an X server copies every pixel it is sent, and 20
+  // rectangles a frame cover far more (measured on Xvfb at 1920x1080: twice
+  // the CPU; behind Xwayland under sway no saving that rose above the noise).
+  std::size_t MostRectangles(std::size_t /*view*/) const override { return PresentPlan::kUnlimited; }
 
  protected:
   // One native event, not a completion of a shared put.

@@ -43,8 +43,18 @@ not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1
 # skip NAME WHY: count a check that cannot be made here, as TAP's "# skip".
 skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; }
 # verdict NAME SEEN: ok when the command just before it succeeded, else not ok showing the value SEEN.
+#
+# SEEN is often a command substitution ("$(lit "$shot")"), and bash sets $?
+# to the status of the last one in a command's arguments before the command
+# runs: read there, $? would be what SEEN's command returned, not the check's.
+# So a DEBUG trap (run before each command, ahead of its expansions) keeps the
+# status of every command but those inside verdict itself, and verdict reads
+# that. functrace makes the trap reach the tests' own functions too.
+_tap_status=0
+set -o functrace
+trap '_tap_rc=$?; [[ ${FUNCNAME[0]:-} == verdict ]] || _tap_status=$_tap_rc' DEBUG
 verdict() {
-  local rc=$?
+  local rc=$_tap_status
   if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
 }
 # check NAME COMMAND...: ok when COMMAND succeeds, else not ok.

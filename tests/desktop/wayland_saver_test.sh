@@ -5,7 +5,7 @@
 # keyboard and signals; then weston's headless backend, which offers no
 # layer shell, for the one-line refusal.
 #
-#   tests/window/wayland_saver_test.sh VELORIN_SAVER PLENWICK_SAVER VELORIN_FRAME_MATCH
+#   tests/desktop/wayland_saver_test.sh VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. As root, the compositors and savers run
@@ -15,7 +15,7 @@
 set -u
 
 if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
-  echo "usage: $0 <path-to-velorin-saver> <path-to-plenwick-saver> <path-to-velorin_frame_match>" >&2
+  echo "usage: $0 <path-to-velorin-saver> <path-to-plenwick-saver> <path-to-frame_match>" >&2
   exit 2
 fi
 matcher=$3
@@ -64,9 +64,9 @@ if wait_until 10 _covered HEADLESS-1 20 && wait_until 5 _covered HEADLESS-2 20; 
     read -r output w h <<<"$entry"
     output_shot "velorin-$output" "$output"
     convert "$artifacts/velorin-$output.png" -depth 8 "rgb:$artifacts/velorin-$output.rgb"
-    tick=$("$matcher" "$w" "$h" 0 0 0 0 15 "$artifacts/velorin-$output.rgb")
-    [[ $tick =~ ^[0-9]+$ ]]
-    verdict "velorin-saver: $output (${w}x${h}) shows the memory backend's tick $tick of a ${w}x${h} star field" "${tick:-no match}"
+    tick=$("$matcher" velorin "$w" "$h" "$artifacts/velorin-$output.rgb")
+    [[ $tick =~ ^tick\ [0-9]+$ ]]
+    verdict "velorin-saver: $output (${w}x${h}) shows the memory backend's ${tick:-no tick} of a ${w}x${h} star field" "${tick:-no match}"
   done
   mapped=$(grep -oE '/[^ ]*lib(EGL|GL|GLX|GLESv2|gbm)[^ /]*\.so[^ ]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
   [ -r "/proc/$pid/maps" ] && [ -z "$mapped" ]

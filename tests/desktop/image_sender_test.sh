@@ -2,7 +2,7 @@
 # Runs the image sender's test (a GoogleTest program) against a private
 # Xvfb with MIT-SHM at depth 24.
 #
-#   tests/window/image_sender_test.sh IMAGE_SENDER_TEST
+#   tests/desktop/image_sender_test.sh IMAGE_SENDER_TEST
 set -u
 [ $# -eq 1 ] && [ -x "$1" ] || { echo "usage: $0 <image_sender_test>" >&2; exit 2; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

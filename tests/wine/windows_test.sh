@@ -4,7 +4,7 @@
 # private Xvfb with openbox; the screen savers (.scr) too, with the three
 # ways Windows starts one (/s, /p HWND, /c).
 #
-#   tests/windows/windows_test.sh SOURCE_DIR LINUX_RENDER WORK_DIR
+#   tests/wine/windows_test.sh SOURCE_DIR LINUX_RENDER WORK_DIR
 #
 # SOURCE_DIR is the project (its build/windows is built or brought up to
 # date), LINUX_RENDER the Linux frame renderer whose frames the Windows one
@@ -330,10 +330,10 @@ for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenw
   fi
 done
 
-# A form that unloads in its Load (tests/windows/unloading_form.cpp, built
+# A form that unloads in its Load (tests/wine/unloading_form.cpp, built
 # with the rest): the desktop window and the screen saver (/s) end with 0 at
 # once, and the form hears nothing after its Load.
-unloading=$build_dir/tests/windows/unloading_form.exe
+unloading=$build_dir/tests/wine/unloading_form.exe
 if [ -f "$unloading" ]; then
   for mode in window /s; do
     log=unloading-${mode#/}

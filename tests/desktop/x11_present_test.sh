@@ -9,12 +9,12 @@
 #   both programs keep running unseen, end on SIGTERM with 0 within 0.5 s,
 #   and draw once the window is mapped after all.
 #
-#   tests/window/x11_present_test.sh VELORIN PLENWICK VELORIN_FRAME_MATCH MAP_HOLDER
+#   tests/desktop/x11_present_test.sh VELORIN PLENWICK FRAME_MATCH MAP_HOLDER
 
 set -u
 
 if [ $# -ne 4 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ] || [ ! -x "$4" ]; then
-  echo "usage: $0 <velorin> <plenwick> <velorin_frame_match> <map_holder>" >&2
+  echo "usage: $0 <velorin> <plenwick> <frame_match> <map_holder>" >&2
   exit 2
 fi
 velorin=$1
@@ -32,22 +32,23 @@ make_artifacts x11-present
 # shellcheck disable=SC2317  # called through wait_until
 _velorin_window() { wid=$(xdotool search --classname velorin 2>/dev/null | head -n 1); [ -n "$wid" ]; }
 
-# matches TAG [565]: a screenshot of velorin's client area (no window
+# matches TAG [--bits 565]: a screenshot of velorin's client area (no window
 # manager: no frame, 15 twips a pixel) is one of the memory backend's
-# frames; a frame drawn 16 pixels wider is not (the stars' centre moves).
+# frames; none of a window drawn 16 pixels wider is (the stars' centre moves).
 matches() {
-  local tag=$1 bits=${2:-} x y w h tick="" other="" try rgb=$artifacts/$1.rgb
+  local tag=$1 x y w h tick="" other="" try rgb=$artifacts/$1.rgb
+  shift
   read -r x y w h < <(geometry "$wid")
   for ((try = 0; try < 4; try++)); do
     import -window root "$artifacts/$tag.png"
     convert "$artifacts/$tag.png" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
-    tick=$("$matcher" "$w" "$h" 0 0 0 0 15 "$rgb" $bits) && break
+    tick=$("$matcher" velorin "$w" "$h" "$rgb" "$@") && break
   done
-  [[ $tick =~ ^[0-9]+$ ]]
-  verdict "$tag: the ${w}x${h} window is the memory backend's tick ${tick:-none}" "${tick:-no match}"
-  other=$("$matcher" "$((w + 16))" "$h" 0 0 0 0 15 <(convert "$artifacts/$tag.png" -crop "$((w + 16))x${h}+${x}+${y}" +repage -depth 8 rgb:-) $bits)
+  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  verdict "$tag: the ${w}x${h} window is the memory backend's ${tick:-no tick}" "${tick:-no match}"
+  other=$("$matcher" velorin "$w" "$h" "$rgb" --drawn-at "$((w + 16))x$h" "$@")
   [ "$other" = none ]
-  verdict "$tag: and no frame of a window 16 pixels wider matches the same place" "tick $other"
+  verdict "$tag: and no frame of a window 16 pixels wider matches it" "$other"
 }
 
 # --- A server without MIT-SHM ------------------------------------------------
@@ -77,7 +78,7 @@ verdict "the Xvfb's root window is 16 bits deep" "$depth"
 launch velorin-16bit "$velorin"
 wait_until 10 _velorin_window
 sleep 3
-matches 16-bit 565
+matches 16-bit --bits 565
 end_run "$pid"
 stop_bare_xvfb
 

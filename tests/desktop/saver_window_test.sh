@@ -5,19 +5,22 @@
 # and leave with status 1 when it is destroyed; a window it must never map
 # or touch; SIGTERM, SIGINT and SIGHUP; bad command lines; no display; a
 # window of the saver's own; the root window growing with the screen; the
-# display going away.
+# display going away. The pictures in the preview and on the root window
+# are matched pixel for pixel against the memory backend's frames at the
+# same size, and must not match frames drawn for a size 2 pixels larger.
 #
-#   tests/window/saver_window_test.sh VELORIN_SAVER PLENWICK_SAVER STAND_IN_HOST
+#   tests/desktop/saver_window_test.sh VELORIN_SAVER PLENWICK_SAVER STAND_IN_HOST FRAME_MATCH
 #
-# STAND_IN_HOST is tests/window/stand_in_host.cpp built: it makes the
-# windows, as a host does. Prints one "ok - ..." or "not ok - ..." line per
-# check and a plan line; exits 1 if any failed. Screenshots and logs are kept
+# STAND_IN_HOST is tests/desktop/stand_in_host.cpp built: it makes the
+# windows, as a host does; FRAME_MATCH is tests/desktop/frame_match.cpp
+# built. Prints one "ok - ..." or "not ok - ..." line per check and a plan
+# line; exits 1 if any failed. Screenshots and logs are kept
 # in $WINDOW_TEST_ARTIFACTS (created if needed), else in a temporary folder.
 
 set -u
 
-if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
-  echo "usage: $0 <velorin-saver> <plenwick-saver> <stand_in_host>" >&2
+if [ $# -ne 4 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ] || [ ! -x "$4" ]; then
+  echo "usage: $0 <velorin-saver> <plenwick-saver> <stand_in_host> <frame_match>" >&2
   exit 2
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,6 +34,7 @@ env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-si
 make_artifacts saver-window
 declare -A saver=([velorin]=$1 [plenwick]=$2)
 stand_in=$3
+matcher=$4
 
 at_exit stop_host
 
@@ -61,6 +65,7 @@ for program in velorin plenwick; do
 
   wait_painted "$preview_crop" 3
   verdict "$program: fills the 160x120 preview within 3 s" "$painted_seen"
+  painted_at=$(now_us)
   snap "$program-preview"
   first=$shot
   has_picture "$first" "$preview_crop" "$kind"
@@ -68,6 +73,9 @@ for program in velorin plenwick; do
   outside=$(changed_outside "$before" "$first" "$preview_crop")
   [ "$outside" = 0 ]
   verdict "$program: nothing outside the preview changes" "$outside pixels"
+  frame_matches "$program" "$program-preview-match" "$preview_crop" "$run" "$painted_at"
+  verdict "$program: the preview is the memory backend's frame at 160x120 ($answer), and no frame drawn 2 pixels larger" \
+    "${answer:-no match}; drawn larger: ${control:-not tried}"
   sleep 0.5
   snap "$program-preview-later"
   moved=$(changed "$first" "$shot" "$preview_crop")
@@ -204,6 +212,9 @@ for program in velorin plenwick; do
   # First the screen grows under the saver (a monitor added): the root window
   # with it, and the saver must paint the new part.
   wait_painted 320x240+0+0 3
+  frame_matches "$program" "$program-root-match" 320x240+0+0 "$pid" "$(now_us)"
+  verdict "$program: --root shows the memory backend's frame at 320x240 ($answer), and no frame drawn 2 pixels larger" \
+    "${answer:-no match}; drawn larger: ${control:-not tried}"
   xrandr --fb 480x360 >/dev/null 2>&1
   wait_painted 480x360+0+0 3
   verdict "$program: --root follows the screen growing to 480x360" "$painted_seen"

@@ -9,7 +9,7 @@
 // (the client size of the saver's child window) or "no child of the saver";
 // then "saver ended <status>" or "saver still running" (waiting up to 5 s).
 // Exits 0 when the saver ended with status 0, else 1. Built by
-// tests/windows/windows_test.sh.
+// tests/wine/windows_test.sh.
 
 #ifndef UNICODE
 #define UNICODE

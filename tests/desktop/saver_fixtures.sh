@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # What the screen-saver tests have beside the harness: a stand-in host that
-# makes windows as a saver's host does (tests/window/stand_in_host.cpp), and
+# makes windows as a saver's host does (tests/desktop/stand_in_host.cpp), and
 # the xscreensaver daemon set up with both savers.
 #
-#   source tests/harness/harness.sh; source tests/window/saver_fixtures.sh
+#   source tests/harness/harness.sh; source tests/desktop/saver_fixtures.sh
 #   stand_in=PATH; start_host; id=$(host make preview root 160x120+0+0 none)
 #
 # A test that starts the host ends it with at_exit stop_host.
@@ -92,4 +92,41 @@ savers_of() {
     { parent[$1] = $2; comm[$1] = $3 }
     END { for (p in comm) { if (comm[p] != name) continue
             for (q = parent[p]; q > 1; q = parent[q]) if (q == root) { print p; break } } }' | sort -n
+}
+
+# --- The program's own pixels -----------------------------------------------------
+
+# frame_matches PROGRAM NAME CROP PID SHOWN_US: 0 when the screen's CROP
+# (WxH+X+Y) is one of the memory backend's frames of PROGRAM at WxH, as
+# tests/desktop/frame_match.cpp finds it (the caller's matcher is its path).
+# PID is the saver's process and SHOWN_US (now_us) a time by which its picture
+# was seen: its start and that bound Plenwick's clock seed. A screenshot
+# taken while a frame is being shown may fall between two, so up to 4 are
+# taken (NAME.png). answer := the matcher's answer, "tick N" or "tick N seed
+# S"; control := its answer for the same screenshot against frames drawn 2
+# pixels wider and higher, "none" when none matches, as it must.
+frame_matches() {
+  local program=$1 name=$2 crop=$3 saver=$4 shown_ns=$(($5 * 1000)) size rgb try until_ns larger
+  size=${crop%%+*}
+  larger=$((${size%x*} + 2))x$((${size#*x} + 2))
+  rgb=$artifacts/$name.rgb
+  answer="" control=""
+  for ((try = 0; try < 4; try++)); do
+    snap "$name"
+    until_ns=$(($(now_us) * 1000))
+    convert "$shot" -crop "$crop" +repage -depth 8 "rgb:$rgb" || return 1
+    # shellcheck disable=SC2154  # matcher is the caller's
+    if [ "$program" = plenwick ]; then
+      answer=$("$matcher" plenwick "${size%x*}" "${size#*x}" "$rgb" --pid "$saver" --shown-by "$shown_ns" --until "$until_ns") && break
+    else
+      answer=$("$matcher" velorin "${size%x*}" "${size#*x}" "$rgb") && break
+    fi
+  done
+  [[ $answer == "tick "* ]] || return 1
+  if [ "$program" = plenwick ]; then
+    control=$("$matcher" plenwick "${size%x*}" "${size#*x}" "$rgb" --seed "${answer##* }" --drawn-at "$larger")
+  else
+    control=$("$matcher" velorin "${size%x*}" "${size#*x}" "$rgb" --drawn-at "$larger")
+  fi
+  [ "$control" = none ]
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real-window test of plenwick under openbox on a private Xvfb.
 #
-#   tests/window/plenwick_window_test.sh build/release/plenwick/plenwick
+#   tests/desktop/plenwick_window_test.sh build/release/plenwick/plenwick
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. The program is started several times in

@@ -2,7 +2,7 @@
 # Real-window test of velorin under openbox and metacity on private Xvfb
 # servers, at the usual 96 DPI and with Xft.dpi set to 192 and 144.
 #
-#   tests/window/velorin_window_test.sh build/release/velorin/velorin [velorin_frame_match]
+#   tests/desktop/velorin_window_test.sh build/release/velorin/velorin [frame_match]
 #
 # With the frame matcher (built in tests/) the screenshots are also matched
 # pixel for pixel against the memory backend's frames.
@@ -15,7 +15,7 @@
 set -u
 
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 <path-to-velorin> [<path-to-velorin_frame_match>]" >&2
+  echo "usage: $0 <path-to-velorin> [<path-to-frame_match>]" >&2
   exit 2
 fi
 velorin=$1
@@ -192,11 +192,11 @@ window_case() {
     for ((try = 0; try < 4; try++)); do
       import -window root "$artifacts/match-$wm$dpi.png"
       convert "$artifacts/match-$wm$dpi.png" -crop "$crop" +repage -depth 8 "rgb:$rgb"
-      tick=$("$matcher" "$win_w" "$win_h" "$l" "$t" "$r" "$b" "$twips" "$rgb") && break
+      tick=$("$matcher" velorin "$win_w" "$win_h" "$rgb" --frame "$l,$t,$r,$b" --twips "$twips") && tick=${tick#tick } && break
     done
     [[ $tick =~ ^[0-9]+$ ]]
     verdict "$tag: the screenshot is the memory backend's tick $tick with the frame $l,$t,$r,$b at $twips twips a pixel" "${tick:-no match}"
-    nomatch=$("$matcher" "$win_w" "$win_h" 0 0 0 0 "$twips" "$rgb")
+    nomatch=$("$matcher" velorin "$win_w" "$win_h" "$rgb" --frame 0,0,0,0 --twips "$twips")
     [ "$nomatch" = none ]
     verdict "$tag: and no tick drawn about the middle of the drawing area (no frame) matches it" "tick $nomatch"
   fi

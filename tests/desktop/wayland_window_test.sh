@@ -6,7 +6,7 @@
 # which has no input seat and no xdg-decoration, where Velorin gets
 # libdecor's own title bar.
 #
-#   tests/window/wayland_window_test.sh VELORIN PLENWICK VELORIN_FRAME_MATCH
+#   tests/desktop/wayland_window_test.sh VELORIN PLENWICK FRAME_MATCH
 #
 # The frame matcher (built in tests/) matches grim's screenshots of Velorin
 # pixel for pixel against the memory backend's frames, at scale 1 and on an
@@ -20,7 +20,7 @@
 set -u
 
 if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
-  echo "usage: $0 <path-to-velorin> <path-to-plenwick> <path-to-velorin_frame_match>" >&2
+  echo "usage: $0 <path-to-velorin> <path-to-plenwick> <path-to-frame_match>" >&2
   exit 2
 fi
 matcher=$3
@@ -73,10 +73,10 @@ match_velorin() {
   read -r w h x y < <(field "[.window_rect.width, .window_rect.height, .rect.x + .window_rect.x, .rect.y + .window_rect.y] | map(. * $scale) | @tsv")
   twips=$(awk -v s="$scale" 'BEGIN { print 15 / s }')
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
-  tick=$("$matcher" "$w" "$h" 0 0 0 0 "$twips" "$rgb")
-  [[ $tick =~ ^[0-9]+$ ]]
-  verdict "$tag: the ${w}x${h} screenshot is the memory backend's tick $tick at $twips twips a pixel" "${tick:-no match}"
-  nomatch=$("$matcher" "$w" "$h" 0 24 0 0 "$twips" "$rgb")
+  tick=$("$matcher" velorin "$w" "$h" "$rgb" --twips "$twips")
+  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  verdict "$tag: the ${w}x${h} screenshot is the memory backend's ${tick:-no tick} at $twips twips a pixel" "${tick:-no match}"
+  nomatch=$("$matcher" velorin "$w" "$h" "$rgb" --frame 0,24,0,0 --twips "$twips")
   [ "$nomatch" = none ]
   verdict "$tag: and no tick drawn with a 24 px title bar counted in the outer size matches it" "tick $nomatch"
 }

@@ -6,7 +6,7 @@
 # saver's picture over both whole screens within 3 s, `-deactivate` must end
 # both saver processes within 3 s, and the daemon must log nothing meanwhile.
 #
-#   tests/window/saver_daemon_test.sh VELORIN_SAVER PLENWICK_SAVER
+#   tests/desktop/saver_daemon_test.sh VELORIN_SAVER PLENWICK_SAVER
 #
 # The daemon runs as the desktop's user would: as root, the test runs it as
 # nobody with a HOME of its own (xscreensaver 6.06 runs as root, but then

@@ -5,7 +5,7 @@
 # no window manager, as under one its size is fixed), a window manager restart, and the
 # screen changing size under the programs (xrandr --fb on Xvfb).
 #
-#   tests/window/fault_test.sh build/release/velorin/velorin build/release/plenwick/plenwick
+#   tests/desktop/fault_test.sh build/release/velorin/velorin build/release/plenwick/plenwick
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. Every wait is bounded, and every program

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Both savers under mate-screensaver itself, set up as its users have it: on
+# a private Xvfb, with a D-Bus session bus (dbus-run-session) and its settings
+# in dconf (mode 'single', the one theme, no lock), and our desktop entries
+# and executables where the package puts them. `mate-screensaver-command
+# --activate` must start the saver in the window the host names and bring
+# its picture, the memory backend's own frame at the screen's size, over the
+# whole screen within 3 s; `--deactivate` must end it within 3 s; the host
+# must log no complaint meanwhile. Then the same entry and executable as a
+# `cmake --install --prefix /usr/local` puts them: the host finds the entry
+# but runs nothing, since it runs only executables in its own list of
+# folders.
+#
+#   tests/desktop/mate_saver_test.sh BUILD_DIR FRAME_MATCH
+#
+# The package's folders are part of the system, so the test installs the
+# build (DESTDIR, prefix /usr) into a folder of its own and, in a mount
+# namespace of its own (unshare --mount), mounts it over
+# /usr/libexec/xscreensaver and /usr/share/applications/screensavers; the
+# machine's own folders are never written and nothing else sees the mounts.
+# That needs root: as another user the test is skipped (exit 77).
+# Prints one "ok - ..." or "not ok - ..." line per check, the measured times
+# and the screenshots as "# ..." lines, and a plan line; exits 1 if any check
+# failed. Screenshots and logs are kept in $WINDOW_TEST_ARTIFACTS (created if
+# needed), else in a temporary folder.
+
+set -u
+
+if [ $# -ne 2 ] || [ ! -d "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 <build-dir> <frame_match>" >&2
+  exit 2
+fi
+build=$1
+matcher=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+width=640 height=480
+programs=(velorin plenwick)
+
+# --- Outside: the installs, then the namespace and the session bus ----------------
+if [ "${MATE_SAVER_TEST_ROOT:-}" = "" ]; then
+  # shellcheck source-path=SCRIPTDIR source=../harness/tap.sh
+  source "$here/../harness/tap.sh"
+  if [ "$(id -u)" != 0 ]; then
+    echo "1..0 # skip: needs root, to mount the package's folders over /usr in a mount namespace of its own"
+    exit 77
+  fi
+  require_commands mate-screensaver mate-screensaver-command dbus-run-session gsettings unshare mount Xvfb \
+    xwininfo import convert pgrep
+  [ -x /usr/libexec/dconf-service ] ||
+    { echo "$0: dconf-service is not installed; bash tools/install-deps --test installs it" >&2; exit 2; }
+  root=$(mktemp -d "${TMPDIR:-/tmp}/mate-saver.XXXXXX") || exit 2
+  chmod 755 "$root"
+  # As the package installs (root/package/usr/...) and as a user installing
+  # into /usr/local does (root/local/usr/local/...).
+  for install in package:/usr local:/usr/local; do
+    log=$(DESTDIR=$root/${install%%:*} cmake --install "$build" --prefix "${install#*:}" 2>&1) ||
+      { echo "$log" >&2; echo "$0: cmake --install $build --prefix ${install#*:} failed" >&2; rm -rf "$root"; exit 2; }
+  done
+  mkdir -p "$root/home" "$root/runtime" "$root/empty" && chmod 700 "$root/runtime"
+  # A home and runtime folder of the test's own: the settings go to its
+  # dconf database, not root's.
+  exec unshare --mount -- env -u XDG_DATA_DIRS -u XDG_CONFIG_DIRS -u DBUS_SESSION_BUS_ADDRESS \
+    MATE_SAVER_TEST_ROOT="$root" HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" \
+    XDG_CACHE_HOME="$root/home/.cache" XDG_DATA_HOME="$root/home/.local/share" XDG_RUNTIME_DIR="$root/runtime" \
+    XDG_CURRENT_DESKTOP=MATE dbus-run-session -- bash "$0" "$@" 3>&1 1>&2
+fi
+
+# --- Inside the namespace, on the session bus ---------------------------------------
+# The bus and the services it starts write their chatter to stdout: it was
+# sent to stderr above, and the TAP lines go to the test's stdout, on fd 3.
+exec 1>&3 3>&-
+root=$MATE_SAVER_TEST_ROOT
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
+source "$here/saver_fixtures.sh"
+make_artifacts mate-saver
+
+saver_dir=/usr/libexec/xscreensaver
+entry_dir=/usr/share/applications/screensavers
+mounted=()
+# mount_over FOLDER SOURCE: SOURCE's files in place of FOLDER's, in this namespace only.
+mount_over() {
+  mount --bind "$2" "$1" && mounted=("$1" "${mounted[@]}")
+}
+# unmount_all: undo mount_over, the latest first.
+unmount_all() {
+  local folder
+  for folder in "${mounted[@]}"; do umount "$folder"; done
+  mounted=()
+}
+at_exit unmount_all
+at_exit rm -rf "$root"
+
+# A mount made here must not reach the machine's namespace.
+propagation=$(findmnt -n -o PROPAGATION --target "$saver_dir" 2>/dev/null)
+[ -d "$saver_dir" ] && [ -d "$entry_dir" ] && [[ $propagation != *shared* ]] &&
+  mount_over "$saver_dir" "$root/package$saver_dir" && mount_over "$entry_dir" "$root/package$entry_dir"
+verdict "the package's savers and entries are in $saver_dir and $entry_dir (in this namespace)" \
+  "folders there: $(ls -d "$saver_dir" "$entry_dir" 2>&1 | tr '\n' ' '), propagation '$propagation'"
+for program in "${programs[@]}"; do
+  [ "$(ls "$saver_dir")" = "$(printf '%s\n' plenwick-saver velorin-saver)" ] &&
+    grep -qx "Exec=$saver_dir/$program-saver --root" "$entry_dir/$program-saver.desktop"
+  verdict "$program: its entry names $saver_dir/$program-saver --root" "$(grep '^Exec=' "$entry_dir/$program-saver.desktop" 2>&1)"
+done
+
+start_bare_xvfb "${width}x$height" || exit 1
+export DISPLAY=$BARE_XVFB_DISPLAY
+
+gsettings set org.mate.screensaver mode single &&
+  gsettings set org.mate.screensaver lock-enabled false &&
+  gsettings set org.mate.screensaver idle-activation-enabled false
+verdict "the settings are in dconf" "$(gsettings get org.mate.screensaver mode 2>&1)"
+
+# _host_answers: 0 once mate-screensaver answers on the session bus.
+_host_answers() { timeout 2 mate-screensaver-command --query >/dev/null 2>&1; }
+
+# start_mate LOG: mate-screensaver with its debug log in $artifacts/LOG.err;
+# mate := its PID, log_start := the log's lines once it is up. What it says
+# as it starts (no system bus, no session manager here) is not about the
+# savers; what follows is.
+start_mate() {
+  launch "$1" mate-screensaver --no-daemon --debug
+  mate=$pid
+  wait_until 5 _host_answers || return 1
+  sleep 0.5
+  log_start=$(wc -l <"$artifacts/$1.err")
+}
+
+# host_log LOG: what the host logged since log_start.
+host_log() { tail -n +"$((log_start + 1))" "$artifacts/$1.err"; }
+
+# The lines of the debug log that are complaints: GLib's warnings and
+# criticals, a command it could not start or that wrote on stderr (the log
+# shows a saver's output as "command output"), a saver that ended with a
+# status other than 0 ("Wait on child process failed"), and a saver that
+# ended before the host stopped it ("Job died" comes before "stopping job").
+complaints() {
+  grep -E 'WARNING|CRITICAL|Could not|command output|command error|failed' <<<"$1"
+  awk '/stopping job/ { exit } /Job died/ { print "ended by itself: " $0 }' <<<"$1"
+}
+
+# saver_of PROGRAM: the PID of the host's saver process of PROGRAM, if any.
+saver_of() { pgrep -P "$mate" -x "$1-saver"; }
+
+# environment_of PID NAME: the value of NAME in the process's environment.
+environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
+
+# _covered PROGRAM: 0 once the saver runs and a screenshot (PROGRAM-mate.png)
+# shows its picture in every quarter of the screen; shot_at := when it was taken.
+_covered() {
+  saver=$(saver_of "$1")
+  [ -n "$saver" ] || return 1
+  snap "$1-mate"
+  shot_at=$(now_us)
+  has_picture "$shot" "${width}x$height+0+0" "$(kind_of "$1")" && quarters_lit "$shot" "${width}x$height+0+0"
+}
+
+start_mate mate
+verdict "mate-screensaver answers on the session bus" "$(tail -n 5 "$artifacts/mate.err")"
+
+for program in "${programs[@]}"; do
+  kind=$(kind_of "$program")
+  gsettings set org.mate.screensaver themes "['screensavers-$program-saver']"
+  sleep 0.5
+  asked=$(now_us)
+  timeout 5 mate-screensaver-command --activate >/dev/null 2>&1
+  saver=
+  wait_until 3 _covered "$program"
+  covered=$?
+  [ "$covered" = 0 ]
+  verdict "$program: --activate shows its $kind over the whole screen within 3 s" \
+    "saver ${saver:-not running}, $(lit "$shot" "${width}x$height+0+0") lit and tinted, quarters $(quarters "$shot" "${width}x$height+0+0")"
+  [ "$covered" = 0 ] && echo "# $program: its picture over the whole screen $(((shot_at - asked) / 1000)) ms after --activate: $shot"
+  [ -n "$saver" ] || continue
+
+  # The window the host names: mapped, covering the screen.
+  window=$(environment_of "$saver" XSCREENSAVER_WINDOW)
+  geometry=$(xwininfo -id "$window" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } /Map State:/ { state = $NF }
+    END { print x, y, w, h, state }')
+  [[ $window == 0x* ]] && [ "$geometry" = "0 0 $width $height IsViewable" ] &&
+    [ "$(tr '\0' ' ' <"/proc/$saver/cmdline")" = "$saver_dir/$program-saver --root " ]
+  verdict "$program: runs as $saver_dir/$program-saver --root in the host's window, which covers the screen" \
+    "XSCREENSAVER_WINDOW '$window': $geometry; $(tr '\0' ' ' <"/proc/$saver/cmdline")"
+
+  # The program's own pixels: a frame of the memory backend at the screen's
+  # size, and no frame drawn for a screen 2 pixels larger.
+  frame_matches "$program" "$program-mate-match" "${width}x$height+0+0" "$saver" "$shot_at"
+  verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer), and no frame drawn 2 pixels larger" \
+    "${answer:-no match}; drawn larger: ${control:-not tried}"
+
+  asked=$(now_us)
+  timeout 5 mate-screensaver-command --deactivate >/dev/null 2>&1
+  wait_gone_until "$saver" $((asked + 3000000))
+  gone=$?
+  took=$((($(now_us) - asked) / 1000))
+  [ "$gone" = 0 ]
+  verdict "$program: --deactivate ends the saver within 3 s" "still running after $took ms"
+  echo "# $program: the saver gone $took ms after --deactivate"
+
+  log=$(host_log mate)
+  grep -qxF "Setting command for job: '$saver_dir/$program-saver --root'" <<<"$(sed 's/^.*:\t //' <<<"$log")"
+  verdict "$program: the host's log names the job's command" "$(grep 'Setting command' <<<"$log")"
+  found=$(complaints "$log")
+  [ -z "$found" ]
+  verdict "$program: the host logs no complaint while running and ending it" "$found"
+  log_start=$(wc -l <"$artifacts/mate.err")
+done
+end_run "$mate"
+
+# --- Installed under /usr/local --------------------------------------------------
+# The entry is where the host looks (XDG_DATA_DIRS has /usr/local/share), the
+# executable where the prefix put it; the package's folders hold none of ours.
+unmount_all
+mount_over /usr/local "$root/local/usr/local" && mount_over "$saver_dir" "$root/empty" &&
+  mount_over "$entry_dir" "$root/empty"
+verdict "/usr/local holds an install with --prefix /usr/local (in this namespace)" \
+  "$(ls /usr/local/libexec/xscreensaver 2>&1 | tr '\n' ' ')"
+gsettings set org.mate.screensaver themes "['screensavers-velorin-saver']"
+start_mate mate-local
+verdict "mate-screensaver answers again" "$(tail -n 5 "$artifacts/mate-local.err")"
+timeout 5 mate-screensaver-command --activate >/dev/null 2>&1
+sleep 3
+saver=$(saver_of velorin)
+log=$(host_log mate-local)
+[ -z "$saver" ] && grep -q "Setting command for job: 'NULL'" <<<"$log" &&
+  ! grep -q 'Could not find information for theme' <<<"$log"
+verdict "/usr/local: the host finds the entry, but runs no saver (its command is NULL)" \
+  "saver ${saver:-none}; $(grep -E "Setting command|Could not find" <<<"$log")"
+timeout 5 mate-screensaver-command --deactivate >/dev/null 2>&1
+end_run "$mate"
+
+finish
