@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ struct ScriptedRun {
   }
   std::vector<std::string> log;
   LoggingForm form;
+  std::list<LoggingForm> added;  // windows added later; they outlive the runner too
   ScriptedPort port;
   Runner runner{port};
 };
@@ -141,14 +143,12 @@ TEST(Runner, AWindowAddedWhileRunningIsLoadedAndShownAtOnce) {
   ASSERT_TRUE(run.runner.Start());
   run.runner.Step();
   run.log.clear();
-  LoggingForm second(run.log);
-  EXPECT_EQ(run.runner.AddWindow(second, 32, 16, 15.0), 1u);
+  EXPECT_EQ(run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0), 1u);
   EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate"}));
   EXPECT_TRUE(run.runner.IsOnScreen(1));
   run.runner.End(0);
   run.log.clear();
-  LoggingForm third(run.log);
-  run.runner.AddWindow(third, 32, 16, 15.0);
+  run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0);
   EXPECT_TRUE(run.log.empty());
 }
 

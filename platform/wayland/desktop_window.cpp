@@ -115,13 +115,16 @@ void DesktopPort::DecorError(libdecor* /*context*/, libdecor_error /*error*/, co
 
 int DesktopPort::Run() {
   const FormProperties& properties = form_.Properties();
-  decor_ = libdecor_new(session_.Display(), &decor_interface_);
-  g_decor_owner = this;
-  if (decor_ == nullptr) return ReportStartupFailure(program_, StartupFailure::NoWindow, "libdecor cannot start");
-  // libdecor learns the shell's globals in a round trip of its own; a frame
-  // made before that has no toplevel yet.
-  if (wl_display_roundtrip(session_.Display()) < 0) {
-    return ReportStartupFailure(program_, StartupFailure::NoWindow, session_.LostWhy());
+  // libdecor (and the plugin it loads) only for a window with a frame.
+  if (properties.border_style != BorderStyle::BSNone) {
+    decor_ = libdecor_new(session_.Display(), &decor_interface_);
+    g_decor_owner = this;
+    if (decor_ == nullptr) return ReportStartupFailure(program_, StartupFailure::NoWindow, "libdecor cannot start");
+    // libdecor learns the shell's globals in a round trip of its own; a
+    // frame made before that has no toplevel yet.
+    if (wl_display_roundtrip(session_.Display()) < 0) {
+      return ReportStartupFailure(program_, StartupFailure::NoWindow, session_.LostWhy());
+    }
   }
 
   // Before the compositor has said anything about the window: the scale of

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real-window test of velorin and plenwick on native Wayland: sway's headless
-# backend, the programs given only WAYLAND_DISPLAY (no DISPLAY, so SDL cannot
-# take X11), checked from outside through sway's window tree, grim
+# backend, the programs given only WAYLAND_DISPLAY (no DISPLAY, so they take
+# their Wayland port), checked from outside through sway's window tree, grim
 # screenshots and wtype's virtual keyboard; and weston's headless backend,
 # which has no input seat and no xdg-decoration, where Velorin gets
 # libdecor's own title bar.
