@@ -23,11 +23,18 @@ int ClampBound(double v, int limit) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, ColorValue fill)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      own_pixels_(static_cast<std::size_t>(width_) * height_, ToPixel(fill)) {
-  pixels_ = own_pixels_.data();
+Canvas::Canvas(int width, int height, ColorValue fill, PixelMemory* memory)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), memory_(memory) {
+  const std::size_t count = static_cast<std::size_t>(width_) * height_;
+  lent_ = memory_ != nullptr && count > 0 ? memory_->Lend(width_, height_) : nullptr;
+  if (lent_ != nullptr) {
+    // Lent memory is black already: a black canvas touches none of it.
+    pixels_ = lent_;
+    if (ToPixel(fill) != 0) std::fill(pixels_, pixels_ + count, ToPixel(fill));
+  } else {
+    own_pixels_.assign(count, ToPixel(fill));
+    pixels_ = own_pixels_.data();
+  }
   dirty_.Add(Bounds());
   AddInk(Bounds(), ToPixel(fill));
 }
@@ -71,7 +78,7 @@ void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
       std::copy_n(Row(y), keep_width, row);
       kept = keep_width;
     }
-    if (lent != nullptr) std::fill(row + kept, row + width, fill);
+    if (lent != nullptr && fill != 0) std::fill(row + kept, row + width, fill);
   }
   if (lent_ != nullptr) memory_->Return(lent_);
   lent_ = lent;

@@ -12,8 +12,8 @@
 // shared-memory image, so that a window's pixels are held once.
 class PixelMemory {
  public:
-  // Room for width x height pixels, `width` to a row, or null when there is
-  // none to give (the canvas then keeps its pixels itself).
+  // Room for width x height pixels, `width` to a row, all 0 (black), or
+  // null when there is none to give (the canvas then keeps its pixels itself).
   virtual std::uint32_t* Lend(int width, int height) = 0;
   // The canvas no longer uses `pixels`, which Lend gave.
   virtual void Return(std::uint32_t* pixels) = 0;
@@ -28,7 +28,9 @@ class PixelMemory {
 // Coordinates are device pixels; the origin is the top-left corner.
 class Canvas {
  public:
-  Canvas(int width, int height, ColorValue fill);
+  // With `memory`, the pixels are kept there from the start where it gives
+  // some (see KeepPixelsIn).
+  Canvas(int width, int height, ColorValue fill, PixelMemory* memory = nullptr);
   ~Canvas();
   // A copy keeps its pixels in storage of its own, whatever the original's.
   Canvas(const Canvas& other);

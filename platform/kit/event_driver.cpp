@@ -4,8 +4,8 @@
 
 #include "platform/form/system_colors.h"
 
-EventDriver::EventDriver(Form& form, int width, int height, double twips_per_pixel)
-    : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel) {
+EventDriver::EventDriver(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory)
+    : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel, memory) {
   form_.window_ = &window_;
   window_.dc.pen = ResolveColor(form.ForeColor());
   window_.dc.brush = ResolveColor(form.FillColor());

@@ -16,7 +16,8 @@
 // Times are a steady clock's nanoseconds.
 class EventDriver {
  public:
-  EventDriver(Form& form, int width, int height, double twips_per_pixel);
+  // `memory`: where the canvas keeps its pixels, if a port lends some.
+  EventDriver(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory = nullptr);
   ~EventDriver();
   EventDriver(const EventDriver&) = delete;
   EventDriver& operator=(const EventDriver&) = delete;

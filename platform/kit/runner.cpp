@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::size_t Runner::AddWindow(Form& form, int width, int height, double twips_per_pixel) {
-  windows_.push_back(std::make_unique<Window>(form, width, height, twips_per_pixel));
+std::size_t Runner::AddWindow(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory) {
+  windows_.push_back(std::make_unique<Window>(form, width, height, twips_per_pixel, memory));
   const std::size_t window = windows_.size() - 1;
   if (started_ && !ended_) {
     windows_[window]->driver.Load(port_.Now());
@@ -101,7 +101,9 @@ bool Runner::TickDue() {
 
 void Runner::PresentWindow(std::size_t window) {
   Window& w = *windows_[window];
-  if (!w.on_screen || !w.driver.WantsPresent()) return;
+  // While the server still reads the canvas, what changed waits: it is sent
+  // with the next present, which the server's answer wakes.
+  if (!w.on_screen || !w.driver.WantsPresent() || !port_.CanDraw(window)) return;
   port_.Present(window, w.driver.TheCanvas(), w.plan.Plan(w.driver.TheCanvas().Dirty(), port_.MostRectangles(window)));
   w.driver.Presented();
 }

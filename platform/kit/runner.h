@@ -66,7 +66,8 @@ class Runner {
   // Adds a window for `form` with a drawing area of `width` x `height`
   // pixels; returns its number. One added once the run has started (a
   // saver's monitor plugged in) is loaded and shown at once.
-  std::size_t AddWindow(Form& form, int width, int height, double twips_per_pixel);
+  // `memory`: where its canvas keeps its pixels, if the port lends some.
+  std::size_t AddWindow(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory = nullptr);
   std::size_t WindowCount() const { return windows_.size(); }
   EventDriver& Driver(std::size_t window) { return windows_[window]->driver; }
   bool IsOnScreen(std::size_t window) const { return windows_[window]->on_screen; }
@@ -103,8 +104,8 @@ class Runner {
 
  private:
   struct Window {
-    Window(Form& form, int width, int height, double twips_per_pixel)
-        : driver(form, width, height, twips_per_pixel) {
+    Window(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory)
+        : driver(form, width, height, twips_per_pixel, memory) {
       plan.Resize(width, height);
     }
     EventDriver driver;

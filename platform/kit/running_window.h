@@ -17,8 +17,9 @@ struct WindowFrame {
 // through FormWindow: its drawing area's pixels and device context, units
 // and frame, the random sequence, and the requests its handlers made.
 struct RunningWindow final : FormWindow {
-  RunningWindow(int width, int height, ColorValue back_color, double twips_per_pixel_)
-      : canvas(width, height, back_color), twips_per_pixel(twips_per_pixel_) {
+  RunningWindow(int width, int height, ColorValue back_color, double twips_per_pixel_,
+                PixelMemory* memory = nullptr)
+      : canvas(width, height, back_color, memory), twips_per_pixel(twips_per_pixel_) {
     dc.window = this;
   }
 

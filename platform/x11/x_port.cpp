@@ -27,15 +27,15 @@ bool XPort::Connect(std::string& why) {
 std::size_t XPort::AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width,
                            int height, double twips_per_pixel) {
   runner_ = &runner;
-  const std::size_t index = runner.AddWindow(form, width, height, twips_per_pixel);
   View view;
   view.window = window;
   view.sender = std::make_unique<ImageSender>(display_, window, visual, depth);
   view.sender->Resize(width, height);
-  if (view.sender->LendsCanvas()) {
-    runner.Driver(index).Window().canvas.KeepPixelsIn(view.sender.get());
-    view.canvas_lent = runner.Driver(index).Window().canvas.InLentMemory();
-  }
+  // The canvas is made in the shared image itself, so its pixels are never
+  // held twice, not even at the start.
+  PixelMemory* memory = view.sender->LendsCanvas() ? view.sender.get() : nullptr;
+  const std::size_t index = runner.AddWindow(form, width, height, twips_per_pixel, memory);
+  view.canvas_lent = runner.Driver(index).Window().canvas.InLentMemory();
   views_.push_back(std::move(view));
   return index;
 }
