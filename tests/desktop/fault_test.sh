@@ -93,7 +93,7 @@ lost_display() {
   fi
   disp=$BARE_XVFB_DISPLAY
   echo "# $name: separate Xvfb on $disp"
-  launch "$name-lost" env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog"
+  launch "$name-lost" env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog"
   # It must be drawing when the server goes: wait for lit pixels on the screen
   # (velorin asks to be maximized and, with no window manager, waits 2 s for it).
   lit1=0
@@ -155,7 +155,7 @@ resize_case() {
   fi
   local session_display=${DISPLAY:-}
   export DISPLAY=$BARE_XVFB_DISPLAY
-  launch velorin-resize env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$velorin"
+  launch velorin-resize env -u WAYLAND_DISPLAY "$velorin"
   if ! find_window velorin 10; then
     not_ok "velorin: a window appears on $DISPLAY (no window manager) within 10 s"
   else
@@ -194,7 +194,7 @@ read -r screen_w screen_h < <(screen_size)
 start_run() {
   local name=$1 prog=$2 log=$3
   shift 3
-  launch_window "$log" "$name" 10 env -u SDL_VIDEODRIVER "$@" "$prog" || return 1
+  launch_window "$log" "$name" 10 env "$@" "$prog" || return 1
   wait_maximized "$wid" 3
   return 0
 }

@@ -40,7 +40,7 @@ start_run() {
   local before
   before=$(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ')
   [ -n "$before" ] && echo "# windows of an earlier run are still there: $before"
-  launch_window "$1" plenwick 10 env -u SDL_VIDEODRIVER "$plenwick" || { stop_run; return 1; }
+  launch_window "$1" plenwick 10 env "$plenwick" || { stop_run; return 1; }
   wait_geometry "$wid" "0 0 $screen_w $screen_h" 3
   read -r win_x win_y win_w win_h <<<"$geo"
   return 0

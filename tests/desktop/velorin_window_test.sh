@@ -72,7 +72,7 @@ window_case() {
   xev_pid=$pid
   sleep 0.3
 
-  if ! launch_window "velorin-$wm$dpi" velorin 10 env -u SDL_VIDEODRIVER "$velorin"; then
+  if ! launch_window "velorin-$wm$dpi" velorin 10 env "$velorin"; then
     not_ok "$tag: a visible window of class velorin appears within 10 s"
     end_runs "$pid" "$xev_pid"; stop_xsession
     return

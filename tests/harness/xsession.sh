@@ -230,7 +230,7 @@ run_without_display() {
   local runtime
   absent=$(absent_display)
   runtime=$(mktemp -d "${TMPDIR:-/tmp}/no-runtime.XXXXXX") || return 1
-  launch "$1" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$2"
+  launch "$1" env -u WAYLAND_DISPLAY DISPLAY="$absent" XDG_RUNTIME_DIR="$runtime" "$2"
   ended_status "$pid" 5 || kill_now "$pid"
   rmdir "$runtime"
   # shellcheck disable=SC2034  # read by the caller
