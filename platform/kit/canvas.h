@@ -32,7 +32,9 @@ class Canvas {
   // some (see KeepPixelsIn).
   Canvas(int width, int height, ColorValue fill, PixelMemory* memory = nullptr);
   ~Canvas();
-  // A copy keeps its pixels in storage of its own, whatever the original's.
+  // A copy holds its pixels in memory of its own, never in memory a port lent
+  // the original: that memory is a window's shared image, which a second
+  // canvas drawing into it would change behind the window's back.
   Canvas(const Canvas& other);
   Canvas& operator=(const Canvas&) = delete;
 
