@@ -88,22 +88,6 @@ void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
   height_ = height;
 }
 
-void Canvas::KeepPixelsIn(PixelMemory* memory) {
-  if (memory == memory_) return;
-  // Back into the canvas's own storage first, so the old memory is returned.
-  if (lent_ != nullptr) {
-    PixelMemory* old = memory_;
-    memory_ = nullptr;
-    std::vector<std::uint32_t> own(pixels_, pixels_ + static_cast<std::size_t>(width_) * height_);
-    old->Return(lent_);
-    lent_ = nullptr;
-    own_pixels_.swap(own);
-    pixels_ = own_pixels_.data();
-  }
-  memory_ = memory;
-  if (memory_ != nullptr) Reallocate(width_, height_, 0);
-}
-
 void Canvas::Resize(int width, int height, ColorValue fill) {
   width = std::max(width, 0);
   height = std::max(height, 0);

@@ -28,8 +28,8 @@ class PixelMemory {
 // Coordinates are device pixels; the origin is the top-left corner.
 class Canvas {
  public:
-  // With `memory`, the pixels are kept there from the start where it gives
-  // some (see KeepPixelsIn).
+  // With `memory`, the pixels are kept there, on every size, wherever it
+  // gives some; otherwise in the canvas's own. `memory` must outlive the canvas.
   Canvas(int width, int height, ColorValue fill, PixelMemory* memory = nullptr);
   ~Canvas();
   // A copy holds its pixels in memory of its own, never in memory a port lent
@@ -50,10 +50,6 @@ class Canvas {
   // The whole canvas counts as changed.
   void Resize(int width, int height, ColorValue fill);
 
-  // Keeps the pixels in `memory` from now on (moving the present ones
-  // there), on every size; null goes back to the canvas's own. Memory that
-  // gives none leaves them where they are. `memory` must outlive its use.
-  void KeepPixelsIn(PixelMemory* memory);
   // True while the pixels lie in lent memory.
   bool InLentMemory() const { return lent_ != nullptr; }
 

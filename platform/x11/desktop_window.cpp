@@ -90,7 +90,6 @@ class XDesktopPort final : public XPort {
   bool wants_maximize_ = false;
   int normal_width_ = 0;
   int normal_height_ = 0;
-  bool mapped_ = false;
   bool ever_mapped_ = false;
   bool maximized_arrived_ = false;
   std::int64_t shown_at_ = 0;
@@ -317,7 +316,6 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
 
 void XDesktopPort::Show(std::size_t /*view*/) {
   XMapWindow(TheDisplay(), window_);
-  shown_at_ = Now();
 }
 
 PixelRect XDesktopPort::OuterRect() const {
@@ -475,20 +473,16 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
       if (event.xconfigure.window == window_) Configured(runner, event.xconfigure);
       break;
     case MapNotify:
-      if (event.xmap.window != window_) break;
-      mapped_ = true;
-      if (!ever_mapped_) {
-        ever_mapped_ = true;
-        shown_at_ = Now();
-        // Maximized now; full screen again, as a request: a window manager
-        // that took the window over before reading the property still hears it.
-        if (wants_maximize_) AskState(Intern("_NET_WM_STATE_MAXIMIZED_VERT"), Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
-        if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
-        TakeFocus();
-      }
-      break;
-    case UnmapNotify:
-      if (event.xunmap.window == window_) mapped_ = false;
+      // The first map only: later ones (a restore, a window manager taking
+      // the window over) change nothing of ours.
+      if (event.xmap.window != window_ || ever_mapped_) break;
+      ever_mapped_ = true;
+      shown_at_ = Now();
+      // Maximized now; full screen again, as a request: a window manager
+      // that took the window over before reading the property still hears it.
+      if (wants_maximize_) AskState(Intern("_NET_WM_STATE_MAXIMIZED_VERT"), Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+      if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+      TakeFocus();
       break;
     case PropertyNotify:
       PropertyChanged(runner, event);

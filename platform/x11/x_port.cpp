@@ -35,7 +35,6 @@ std::size_t XPort::AddView(Runner& runner, Form& form, Window window, Visual* vi
   // held twice, not even at the start.
   PixelMemory* memory = view.sender->LendsCanvas() ? view.sender.get() : nullptr;
   const std::size_t index = runner.AddWindow(form, width, height, twips_per_pixel, memory);
-  view.canvas_lent = runner.Driver(index).Window().canvas.InLentMemory();
   views_.push_back(std::move(view));
   return index;
 }
@@ -53,7 +52,11 @@ std::int64_t XPort::Now() const {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-bool XPort::CanDraw(std::size_t view) const { return !(views_[view].canvas_lent && views_[view].sender->Busy()); }
+// A canvas of its own may be drawn at any time; one kept in the shared image
+// only once the server has read it.
+bool XPort::CanDraw(std::size_t view) const {
+  return !(views_[view].sender->Busy() && runner_->Driver(view).TheCanvas().InLentMemory());
+}
 
 void XPort::Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) {
   views_[view].sender->Send(rects, canvas);

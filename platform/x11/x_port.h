@@ -68,7 +68,6 @@ class XPort : public RunnerPort {
   struct View {
     Window window = 0;
     std::unique_ptr<ImageSender> sender;
-    bool canvas_lent = false;
   };
 
   Display* display_ = nullptr;

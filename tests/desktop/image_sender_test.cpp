@@ -57,10 +57,9 @@ class ImageSenderOnX : public ::testing::Test {
 
 TEST_F(ImageSenderOnX, TheCanvasLivesInTheSharedImageAndReachesTheWindowExactly) {
   ImageSender sender(display, window, DefaultVisual(display, DefaultScreen(display)), 24);
-  Canvas canvas(200, 150, 0x000000);
   sender.Resize(200, 150);
   ASSERT_TRUE(sender.LendsCanvas());
-  canvas.KeepPixelsIn(&sender);
+  Canvas canvas(200, 150, 0x000000, &sender);
   EXPECT_TRUE(canvas.InLentMemory());
   canvas.FillRect({0, 0, 200, 150}, 0x102030);  // large: a shared put
   canvas.SetPixel(7, 9, 0xFFEEDD);
@@ -79,9 +78,8 @@ TEST_F(ImageSenderOnX, TheCanvasLivesInTheSharedImageAndReachesTheWindowExactly)
 
 TEST_F(ImageSenderOnX, TheImageStaysBusyUntilTheServerHasReadIt) {
   ImageSender sender(display, window, DefaultVisual(display, DefaultScreen(display)), 24);
-  Canvas canvas(200, 150, 0x000000);
   sender.Resize(200, 150);
-  canvas.KeepPixelsIn(&sender);
+  Canvas canvas(200, 150, 0x000000, &sender);
   sender.Send({{0, 0, 200, 150}}, canvas);
   // However long the completion takes to be read, the image is busy until
   // it is: the run loop draws no frame meanwhile.
@@ -97,9 +95,8 @@ TEST_F(ImageSenderOnX, TheImageStaysBusyUntilTheServerHasReadIt) {
 
 TEST_F(ImageSenderOnX, AResizedCanvasMovesToANewImageKeepingItsPixels) {
   ImageSender sender(display, window, DefaultVisual(display, DefaultScreen(display)), 24);
-  Canvas canvas(200, 150, 0x000000);
   sender.Resize(200, 150);
-  canvas.KeepPixelsIn(&sender);
+  Canvas canvas(200, 150, 0x000000, &sender);
   canvas.SetPixel(10, 10, 0x00FF00);
   canvas.Resize(120, 80, 0x0000FF);
   EXPECT_TRUE(canvas.InLentMemory());
@@ -111,9 +108,6 @@ TEST_F(ImageSenderOnX, AResizedCanvasMovesToANewImageKeepingItsPixels) {
   TakeCompletion(sender);
   EXPECT_EQ(+WindowPixel(10, 10), 0x00FF00);
   EXPECT_EQ(+WindowPixel(170, 130), 0x0000FF);
-  canvas.KeepPixelsIn(nullptr);
-  EXPECT_FALSE(canvas.InLentMemory());
-  EXPECT_EQ(canvas.ColorAt(10, 10), 0x00FF00u);
 }
 
 }  // namespace
