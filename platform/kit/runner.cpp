@@ -86,13 +86,10 @@ bool Runner::TickDue() {
   bool ticked = false;
   for (std::size_t i = 0; i < windows_.size() && !ended_; ++i) {
     Window& w = *windows_[i];
+    if (!Drawable(i)) continue;
     // A window shown once must have been activated before its ticks run;
     // one not yet on screen ticks too (a timer runs from Load), unseen.
-    if (w.on_screen && !w.driver.Activated()) {
-      if (!Drawable(i)) continue;
-      w.driver.Shown(port_.Now());
-    }
-    if (!Drawable(i)) continue;
+    if (w.on_screen && !w.driver.Activated()) w.driver.Shown(port_.Now());
     ticked |= w.driver.TickIfDue(port_.Now());
     EndIfUnloaded(i);
   }
