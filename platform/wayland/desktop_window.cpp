@@ -344,19 +344,7 @@ void DesktopPort::OutputReady(WaylandOutput& /*output*/) { FollowScale(); }
 
 int RunWaylandDesktopWindow(Form& form, const char* program_name, std::string& why) {
   WaylandSession session;
-  if (!session.Connect(why)) return kNoCompositor;
-  if (const std::string missing = session.Missing(); !missing.empty()) {
-    return ReportStartupFailure(program_name, StartupFailure::NoWindow, missing);
-  }
-  if (session.WmBase() == nullptr) {
-    return ReportStartupFailure(program_name, StartupFailure::NoWindow,
-                                "the Wayland compositor at " + WaylandSession::DisplayNaming() +
-                                    " offers no xdg shell (xdg_wm_base) for windows");
-  }
-  std::string signal_why;
-  if (!session.WatchSignals(signal_why)) {
-    return ReportStartupFailure(program_name, StartupFailure::NoEndSignals, signal_why);
-  }
+  if (const auto status = session.Start(program_name, WaylandSession::Role::Window, why)) return *status;
   DesktopPort port(session, form, program_name);
   return port.Run();
 }

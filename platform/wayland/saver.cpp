@@ -257,20 +257,7 @@ void SaverPort::Present(std::size_t window, const Canvas& canvas, const std::vec
 
 int RunWaylandSaver(MakeForm make_form, const char* program_name, std::string& why) {
   WaylandSession session;
-  if (!session.Connect(why)) return kNoCompositor;
-  if (const std::string missing = session.Missing(); !missing.empty()) {
-    return ReportStartupFailure(program_name, StartupFailure::NoWindow, missing);
-  }
-  if (session.LayerShell() == nullptr) {
-    return ReportStartupFailure(program_name, StartupFailure::NoWindow,
-                                "the Wayland compositor at " + WaylandSession::DisplayNaming() +
-                                    " offers no layer shell (zwlr_layer_shell_v1), which a screen saver needs to "
-                                    "cover the outputs");
-  }
-  std::string signal_why;
-  if (!session.WatchSignals(signal_why)) {
-    return ReportStartupFailure(program_name, StartupFailure::NoEndSignals, signal_why);
-  }
+  if (const auto status = session.Start(program_name, WaylandSession::Role::Overlay, why)) return *status;
   SaverPort port(session, make_form, program_name);
   return port.Run();
 }

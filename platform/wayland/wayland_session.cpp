@@ -14,6 +14,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/kit/startup_failure.h"
+#include "platform/wayland/wayland_backend.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -199,6 +201,22 @@ bool WaylandSession::Connect(std::string& why) {
     return false;
   }
   return true;
+}
+
+std::optional<int> WaylandSession::Start(const char* program_name, Role role, std::string& why) {
+  if (!Connect(why)) return kNoCompositor;
+  std::string missing = Missing();
+  if (missing.empty() && role == Role::Window && wm_base_ == nullptr) {
+    missing = "the Wayland compositor at " + DisplayNaming() + " offers no xdg shell (xdg_wm_base) for windows";
+  }
+  if (missing.empty() && role == Role::Overlay && layer_shell_ == nullptr) {
+    missing = "the Wayland compositor at " + DisplayNaming() +
+              " offers no layer shell (zwlr_layer_shell_v1), which a screen saver needs to cover the outputs";
+  }
+  if (!missing.empty()) return ReportStartupFailure(program_name, StartupFailure::NoWindow, missing);
+  std::string signal_why;
+  if (!WatchSignals(signal_why)) return ReportStartupFailure(program_name, StartupFailure::NoEndSignals, signal_why);
+  return std::nullopt;
 }
 
 std::string WaylandSession::Missing() const {

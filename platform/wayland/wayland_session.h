@@ -60,15 +60,17 @@ class WaylandSession {
   WaylandSession& operator=(const WaylandSession&) = delete;
   ~WaylandSession();
 
-  // Connects to the compositor at WAYLAND_DISPLAY and learns its globals and
-  // outputs; false with `why` when none answers there.
-  bool Connect(std::string& why);
-  // What the compositor lacks that every window needs, or empty.
-  std::string Missing() const;
+  // What a port's surfaces are: toplevel windows (xdg shell) or overlays
+  // covering the outputs (layer shell).
+  enum class Role { Window, Overlay };
+  // Everything a port does before its first surface: Connect, the globals
+  // every surface and `role` need, the end signals. Empty to go on; else the
+  // status to end with: kNoCompositor with `why` set and nothing printed
+  // when no compositor answers, 1 after one line on stderr for what is
+  // lacking.
+  std::optional<int> Start(const char* program_name, Role role, std::string& why);
   // Where events go from now on (null: nowhere).
   void SetEvents(SessionEvents* events) { events_ = events; }
-  // Blocks the end signals and takes them on a descriptor; false with `why`.
-  bool WatchSignals(std::string& why);
 
   // Sends what is queued and sleeps until `deadline` (nanoseconds of Now();
   // none: no limit), the compositor's next events or an end signal.
@@ -94,6 +96,14 @@ class WaylandSession {
   WaylandOutput* OutputOf(wl_output* output) const;
 
  private:
+  // Start's steps.
+  // Connects to the compositor at WAYLAND_DISPLAY and learns its globals and
+  // outputs; false with `why` when none answers there.
+  bool Connect(std::string& why);
+  // What the compositor lacks that every window needs, or empty.
+  std::string Missing() const;
+  // Blocks the end signals and takes them on a descriptor; false with `why`.
+  bool WatchSignals(std::string& why);
   void AddOutput(std::uint32_t name, std::uint32_t version);
   void ReleaseKeyboard();
   void ReleasePointer();
