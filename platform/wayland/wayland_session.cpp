@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "platform/kit/startup_failure.h"
+#include "platform/linux/steady_time.h"
 #include "platform/wayland/wayland_backend.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -276,42 +276,23 @@ void WaylandSession::ReleasePointer() {
 }
 
 bool WaylandSession::WatchSignals(std::string& why) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGHUP);
-  if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
-    why = std::string("sigprocmask: ") + std::strerror(errno);
-    return false;
-  }
-  signal_fd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signal_fd_ < 0) {
-    why = std::string("signalfd: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  signals_.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+  if (signals_->Descriptor() >= 0) return true;
+  why = std::string("signalfd failed: ") + std::strerror(signals_->Error());
+  return false;
 }
 
-std::int64_t WaylandSession::Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+std::int64_t WaylandSession::Now() { return SteadyNow(); }
 
 void WaylandSession::Wait(std::optional<std::int64_t> deadline) {
   // Events already queued (read with an earlier batch) come first.
   if (wl_display_prepare_read(display_) != 0) return;
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+  const int signal_fd = signals_ ? signals_->Descriptor() : -1;
+  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signal_fd, POLLIN, 0}};
   // What the socket would not take yet goes when it can.
   if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
-  timespec timeout{};
-  if (deadline) {
-    const std::int64_t left = std::max<std::int64_t>(0, *deadline - Now());
-    timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
-  }
-  const nfds_t count = signal_fd_ >= 0 ? 2 : 1;
+  const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
+  const nfds_t count = signal_fd >= 0 ? 2 : 1;
   const int ready = ppoll(fds, count, deadline ? &timeout : nullptr, nullptr);
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
     if (wl_display_read_events(display_) < 0) read_failed_ = true;
@@ -319,8 +300,7 @@ void WaylandSession::Wait(std::optional<std::int64_t> deadline) {
     wl_display_cancel_read(display_);
   }
   if (ready > 0 && count == 2 && (fds[1].revents & POLLIN) != 0) {
-    signalfd_siginfo info{};
-    while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) signalled_ = true;
+    while (signals_->Arrived()) signalled_ = true;
   }
 }
 
@@ -342,7 +322,6 @@ std::string WaylandSession::LostWhy() const {
 }
 
 WaylandSession::~WaylandSession() {
-  if (signal_fd_ >= 0) close(signal_fd_);
   if (display_ == nullptr) return;
   events_ = nullptr;
   while (!outputs_.empty()) DropOutput(outputs_.size() - 1);

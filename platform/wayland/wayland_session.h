@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/end_signals.h"
+
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
 class WaylandSession;
@@ -123,7 +125,7 @@ class WaylandSession {
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   SessionEvents* events_ = nullptr;
   int shift_ = 0;
-  int signal_fd_ = -1;
+  std::optional<EndSignals> signals_;  // once Start has taken them
   bool signalled_ = false;
   bool read_failed_ = false;
 

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/linux/steady_time.h"
 #include "platform/x11/x_errors.h"
 
 XPort::~XPort() {
-  for (View& view : views_) view.sender.reset();
+  senders_.clear();
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
@@ -27,39 +28,25 @@ bool XPort::Connect(std::string& why) {
 std::size_t XPort::AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width,
                            int height, double twips_per_pixel) {
   runner_ = &runner;
-  View view;
-  view.window = window;
-  view.sender = std::make_unique<ImageSender>(display_, window, visual, depth);
-  view.sender->Resize(width, height);
+  auto sender = std::make_unique<ImageSender>(display_, window, visual, depth);
+  sender->Resize(width, height);
   // The canvas is made in the shared image itself, so its pixels are never
   // held twice, not even at the start.
-  PixelMemory* memory = view.sender->LendsCanvas() ? view.sender.get() : nullptr;
-  const std::size_t index = runner.AddWindow(form, width, height, twips_per_pixel, memory);
-  views_.push_back(std::move(view));
-  return index;
+  PixelMemory* memory = sender->LendsCanvas() ? sender.get() : nullptr;
+  senders_.push_back(std::move(sender));
+  return runner.AddWindow(form, width, height, twips_per_pixel, memory);
 }
 
-std::optional<std::size_t> XPort::ViewOf(Window window) const {
-  for (std::size_t i = 0; i < views_.size(); ++i) {
-    if (views_[i].window == window) return i;
-  }
-  return std::nullopt;
-}
-
-std::int64_t XPort::Now() const {
-  timespec time{};
-  clock_gettime(CLOCK_MONOTONIC, &time);
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
+std::int64_t XPort::Now() const { return SteadyNow(); }
 
 // A canvas of its own may be drawn at any time; one kept in the shared image
 // only once the server has read it.
 bool XPort::CanDraw(std::size_t view) const {
-  return !(views_[view].sender->Busy() && runner_->Driver(view).TheCanvas().InLentMemory());
+  return !(senders_[view]->Busy() && runner_->Driver(view).TheCanvas().InLentMemory());
 }
 
 void XPort::Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) {
-  views_[view].sender->Send(rects, canvas);
+  senders_[view]->Send(rects, canvas);
 }
 
 void XPort::Flush() { XFlush(display_); }
@@ -73,15 +60,8 @@ void XPort::Wait(std::optional<std::int64_t> deadline) {
   if (XEventsQueued(display_, QueuedAlready) > 0) return;
   if (const auto own = OwnDeadline()) deadline = deadline ? std::min(*deadline, *own) : *own;
   pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
-  timespec timeout{};
-  timespec* wait_for = nullptr;
-  if (deadline) {
-    const std::int64_t left = std::max<std::int64_t>(0, *deadline - Now());
-    timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
-    wait_for = &timeout;
-  }
-  if (ppoll(watched, signals_.Descriptor() >= 0 ? 2 : 1, wait_for, nullptr) <= 0) return;
+  const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
+  if (ppoll(watched, signals_.Descriptor() >= 0 ? 2 : 1, deadline ? &timeout : nullptr, nullptr) <= 0) return;
   // A closed connection reads as the end of the display (Xlib's I/O error).
   x_readable_ = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   signal_readable_ = (watched[1].revents & POLLIN) != 0;
@@ -96,7 +76,7 @@ void XPort::Deliver(Runner& runner) {
   while (!runner.Ended() && XEventsQueued(display_, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    const bool completion = std::any_of(views_.begin(), views_.end(), [&](View& view) { return view.sender->TakeEvent(event); });
+    const bool completion = std::any_of(senders_.begin(), senders_.end(), [&](const auto& sender) { return sender->TakeEvent(event); });
     if (!completion) HandleEvent(runner, event);
   }
   if (!runner.Ended()) AfterEvents(runner);

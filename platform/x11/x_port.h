@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/kit/runner.h"
-#include "platform/x11/end_signals.h"
+#include "platform/linux/end_signals.h"
 #include "platform/x11/image_sender.h"
 
 // What the X11 ports (the desktop window and the saver) share: the
@@ -36,9 +36,6 @@ class XPort : public RunnerPort {
   // window's number.
   std::size_t AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
                       double twips_per_pixel);
-  Window ViewWindow(std::size_t view) const { return views_[view].window; }
-  // The view drawing into `window`, or none.
-  std::optional<std::size_t> ViewOf(Window window) const;
 
   std::int64_t Now() const override;
   void Wait(std::optional<std::int64_t> deadline) override;
@@ -65,15 +62,11 @@ class XPort : public RunnerPort {
   const char* program_;
 
  private:
-  struct View {
-    Window window = 0;
-    std::unique_ptr<ImageSender> sender;
-  };
-
   Display* display_ = nullptr;
   Runner* runner_ = nullptr;
   EndSignals signals_;
-  std::vector<View> views_;
+  // One a view, by the runner's window numbers; each sends its window's pixels.
+  std::vector<std::unique_ptr<ImageSender>> senders_;
   // What the last wait saw readable: the connection is read, and the signal
   // descriptor, only then, so a tick with no event costs no read.
   bool x_readable_ = true;

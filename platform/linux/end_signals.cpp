@@ -1,4 +1,4 @@
-#include "platform/x11/end_signals.h"
+#include "platform/linux/end_signals.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>
