@@ -383,35 +383,15 @@ void XDesktopPort::AfterEvents(Runner& runner) {
 }
 
 void XDesktopPort::ReadFrame(Runner& runner) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(TheDisplay(), window_, frame_extents_, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                         &left, &data) == Success &&
-      data != nullptr && format == 32 && count == 4) {
-    // Left, right, top, bottom, as Xlib hands 32-bit items over: longs.
-    const auto* extents = reinterpret_cast<const long*>(data);
-    frame_ = {static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
-              static_cast<int>(extents[3])};
+  if (const auto frame = FrameExtents(TheDisplay(), window_)) {
+    frame_ = *frame;
     runner.Driver(0).SetFrame(frame_);
   }
-  if (data != nullptr) XFree(data);
 }
 
 bool XDesktopPort::Iconic() const {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* data = nullptr;
-  bool iconic = false;
-  if (XGetWindowProperty(TheDisplay(), window_, wm_state_, 0, 2, False, wm_state_, &type, &format, &count, &left,
-                         &data) == Success &&
-      data != nullptr && format == 32 && count >= 1) {
-    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-  }
-  if (data != nullptr) XFree(data);
-  return iconic;
+  const std::vector<unsigned long> state = PropertyLongs(TheDisplay(), window_, "WM_STATE");
+  return !state.empty() && state[0] == IconicState;
 }
 
 void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {

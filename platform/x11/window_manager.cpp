@@ -19,13 +19,13 @@ constexpr auto kFrameAnswerPoll = std::chrono::milliseconds(5);
 WindowManager::WindowManager(_XDisplay* display, unsigned long window)
     : display_(display), window_(window), root_(DefaultRootWindow(display)) {}
 
-std::vector<unsigned long> WindowManager::Longs(unsigned long on, const char* property) const {
+std::vector<unsigned long> PropertyLongs(_XDisplay* display, unsigned long on, const char* property) {
   std::vector<unsigned long> values;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, on, XInternAtom(display_, property, False), 0, 64, False, AnyPropertyType, &type,
+  if (XGetWindowProperty(display, on, XInternAtom(display, property, False), 0, 64, False, AnyPropertyType, &type,
                          &format, &count, &left, &data) == Success &&
       data != nullptr && format == 32) {
     // Xlib hands 32-bit items over as longs.
@@ -34,6 +34,14 @@ std::vector<unsigned long> WindowManager::Longs(unsigned long on, const char* pr
   }
   if (data != nullptr) XFree(data);
   return values;
+}
+
+std::optional<WindowFrame> FrameExtents(_XDisplay* display, unsigned long window) {
+  // Left, right, top, bottom.
+  const std::vector<unsigned long> extents = PropertyLongs(display, window, "_NET_FRAME_EXTENTS");
+  if (extents.size() < 4) return std::nullopt;
+  return WindowFrame{static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+                     static_cast<int>(extents[3])};
 }
 
 bool WindowManager::Present() const { return !Longs(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
@@ -49,10 +57,8 @@ bool WindowManager::AskFrame(WindowFrame& frame) const {
   XFlush(display_);
   const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerWait;
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::vector<unsigned long> extents = Longs(window_, "_NET_FRAME_EXTENTS");
-    if (extents.size() >= 4) {
-      frame = {static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
-               static_cast<int>(extents[3])};
+    if (const auto extents = FrameExtents(display_, window_)) {
+      frame = *extents;
       return true;
     }
     std::this_thread::sleep_for(kFrameAnswerPoll);

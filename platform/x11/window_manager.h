@@ -1,11 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/kit/running_window.h"
 #include "platform/kit/pixel_rect.h"
 
 struct _XDisplay;
+
+// A property of 32-bit items of `window` (at most 64 of them), empty when unset.
+std::vector<unsigned long> PropertyLongs(_XDisplay* display, unsigned long window, const char* property);
+// The frame a window manager says it has put (or will put) round `window`
+// (_NET_FRAME_EXTENTS), if it has said.
+std::optional<WindowFrame> FrameExtents(_XDisplay* display, unsigned long window);
 
 // What the desktop port asks of an X11 window manager for its window: the
 // frame it will put round the window before it is shown, the work area, whether it lets the window be
@@ -45,8 +52,9 @@ class WindowManager {
   bool IsWorkAreaChange(const void* x_event) const;
 
  private:
-  // A property of 32-bit items of `on` (at most 64 of them), empty when unset.
-  std::vector<unsigned long> Longs(unsigned long on, const char* property) const;
+  std::vector<unsigned long> Longs(unsigned long on, const char* property) const {
+    return PropertyLongs(display_, on, property);
+  }
 
   _XDisplay* display_;
   unsigned long window_;
