@@ -2,7 +2,6 @@
 
 MemoryHost::MemoryHost(Form& form, int width, int height, double twips_per_pixel) {
   runner_.AddWindow(form, width, height, twips_per_pixel);
-  taken_.reserve(PresentPlan::kMostRectangles);  // a frame allocates nothing
 }
 
 void MemoryHost::Start() { runner_.Start(); }
@@ -16,12 +15,3 @@ bool MemoryHost::Tick() {
 }
 
 void MemoryHost::PressKey(int key_code, int shift) { runner_.Driver(0).KeyDown(key_code, shift, now_); }
-
-void MemoryHost::TakeFrame() {
-  taken_.clear();
-  runner_.PresentChanges();
-}
-
-void MemoryHost::Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) {
-  taken_.assign(rects.begin(), rects.end());
-}

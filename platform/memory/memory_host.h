@@ -32,11 +32,10 @@ class MemoryHost final : private RunnerPort {
 
   // Whether a real window would show the canvas now.
   bool WantsPresent() const { return Driver().WantsPresent(); }
-  // Hands what is to be shown to this host as a window would get it; the
-  // rectangles it got are kept until the next call (empty when nothing was
-  // to be shown).
-  void TakeFrame();
-  const std::vector<PixelRect>& TakenRects() const { return taken_; }
+  // Takes the frame as shown, as a window does once it has presented it.
+  // There is nothing to send it to, so no rectangles are planned for it: a
+  // frame here costs what the form's drawing costs.
+  void TakeFrame() { runner_.Driver(0).Presented(); }
 
  private:
   const EventDriver& Driver() const { return const_cast<Runner&>(runner_).Driver(0); }
@@ -47,9 +46,9 @@ class MemoryHost final : private RunnerPort {
     if (deadline) now_ = *deadline;
   }
   void Deliver(Runner& /*runner*/) override {}
-  void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
+  // Never asked: TakeFrame stands for presenting (see there).
+  void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& /*rects*/) override {}
 
   Runner runner_{*this};
   std::int64_t now_ = 0;
-  std::vector<PixelRect> taken_;
 };
