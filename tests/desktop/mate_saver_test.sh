@@ -46,6 +46,13 @@ if [ "${MATE_SAVER_TEST_ROOT:-}" = "" ]; then
   fi
   require_commands mate-screensaver mate-screensaver-command dbus-run-session gsettings unshare mount Xvfb \
     xwininfo import convert pgrep
+  # A chroot whose root is no mount point (as some build roots are) cannot
+  # give a namespace private mounts: the package's folders cannot be put in
+  # place there without touching the machine's own /usr.
+  if ! why=$(unshare --mount -- true 2>&1); then
+    echo "1..0 # skip: cannot make a mount namespace with private mounts here: $why"
+    exit 77
+  fi
   [ -x /usr/libexec/dconf-service ] ||
     { echo "$0: dconf-service is not installed; bash tools/install-deps --test installs it" >&2; exit 2; }
   root=$(mktemp -d "${TMPDIR:-/tmp}/mate-saver.XXXXXX") || exit 2
