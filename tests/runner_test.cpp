@@ -1,6 +1,6 @@
 // The run loop's guarantees, with a scripted port: the start-up order, no
-// frame drawn while the display server may read the canvas, and what a
-// window that is never shown does.
+// frame drawn while the display server may read the canvas, what a window
+// that is never shown does, keys, and when a screen saver's input ends it.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/runner.h"
+#include "platform/kit/saver_input.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ struct Parts {
   TimerControl timer{1};
 };
 
-// Logs its events; each Timer draws one white pixel further right.
+constexpr int kUnloadKey = 27;
+
+// Logs its events; each Timer draws one white pixel further right; the key
+// kUnloadKey unloads it.
 class LoggingForm final : private Parts, public Form {
  public:
   explicit LoggingForm(std::vector<std::string>& log, bool unload_in_load = false)
@@ -29,6 +33,10 @@ class LoggingForm final : private Parts, public Form {
     if (unload_in_load_) Unload();
   }
   void Activate() override { log_.push_back("Activate"); }
+  void KeyDown(int key_code, int shift) override {
+    log_.push_back("KeyDown " + std::to_string(key_code) + " " + std::to_string(shift));
+    if (key_code == kUnloadKey) Unload();
+  }
   void Timer() override {
     log_.push_back("Timer");
     Circle(static_cast<float>(15 * ticks_++), 0.0f, 1.0f, 0xFFFFFF);
@@ -150,6 +158,67 @@ TEST(Runner, AWindowAddedWhileRunningIsLoadedAndShownAtOnce) {
   run.log.clear();
   run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0);
   EXPECT_TRUE(run.log.empty());
+}
+
+// A key held when the focus arrived is no press until released; a form that
+// unloads in KeyDown ends the run at once, and nothing reaches it after.
+TEST(Runner, KeysReachTheFormAndAnUnloadInKeyDownEndsTheRun) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.log.clear();
+  run.runner.FocusArrived(0, {16, kUnloadKey});
+  run.runner.KeyDown(0, kUnloadKey, 1);
+  run.runner.KeyDown(0, 65, 2);
+  EXPECT_FALSE(run.runner.Ended());
+  run.runner.KeyUp(0, kUnloadKey);
+  run.runner.KeyDown(0, kUnloadKey, 4);
+  EXPECT_TRUE(run.runner.Ended());
+  run.runner.KeyDown(0, 66, 0);
+  run.port.now += 10 * kTick;
+  run.runner.Step();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"KeyDown 65 2", "KeyDown 27 4"}));
+}
+
+// What ends a saver that shows itself: a key, a button, or the pointer more
+// than 4 px from where it was first seen (on either axis), counted afresh on
+// entering another surface.
+TEST(SaverInput, EndsOnAKeyAButtonOrAPointerThatMovedAway) {
+  struct Case {
+    const char* name;
+    void (*input)(SaverInput&);
+    bool ends;
+  };
+  const Case cases[] = {
+      {"a key", [](SaverInput& in) { in.Key(); }, true},
+      {"a button", [](SaverInput& in) { in.Button(); }, true},
+      {"the first position seen", [](SaverInput& in) { in.PointerAt(500, 500); }, false},
+      {"2 px away", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(12, 8); }, false},
+      {"4 px on each axis", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(14, 6); }, false},
+      {"5 px across", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(15, 10); }, true},
+      {"5 px up", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(10, 5); }, true},
+      {"small steps adding up", [](SaverInput& in) {
+         for (int x = 10; x <= 16; x += 2) in.PointerAt(x, 10);
+       }, true},
+      {"back where it started", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(13, 10), in.PointerAt(10, 10); },
+       false},
+      {"another surface's coordinates", [](SaverInput& in) {
+         in.PointerAt(10, 10), in.PointerStartsAt(900, 700), in.PointerAt(902, 701);
+       }, false},
+      {"a move on the other surface", [](SaverInput& in) {
+         in.PointerAt(10, 10), in.PointerStartsAt(900, 700), in.PointerAt(895, 700);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    ScriptedRun run;
+    ASSERT_TRUE(run.runner.Start());
+    SaverInput input(run.runner);
+    c.input(input);
+    EXPECT_EQ(run.runner.Ended(), c.ends) << c.name;
+    if (c.ends) {
+      run.port.wait_limit = 1;
+      EXPECT_EQ(run.runner.Run(), 0) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,18 @@ void Runner::End(int status) {
   status_ = status;
 }
 
+void Runner::KeyDown(std::size_t window, int key_code, int shift) {
+  if (ended_) return;
+  windows_[window]->driver.KeyDown(key_code, shift, port_.Now());
+  EndIfUnloaded(window);
+}
+
+void Runner::KeyUp(std::size_t window, int key_code) { windows_[window]->driver.KeyUp(key_code); }
+
+void Runner::FocusArrived(std::size_t window, const std::vector<int>& keys_down) {
+  windows_[window]->driver.FocusArrived(keys_down);
+}
+
 void Runner::EndIfUnloaded(std::size_t window) {
   // The programs have one window each (a saver one per monitor): when one
   // unloads, the program is over.

@@ -79,6 +79,12 @@ class Runner {
   void Exposed(std::size_t window, const PixelRect& rect);
   // The drawing area has a new size in pixels.
   void Resized(std::size_t window, int width, int height);
+  // The keyboard: a key pressed or released in the window that has the
+  // focus, and the keys already down when the focus arrived (they are no
+  // presses). A form that unloads in its KeyDown ends the run.
+  void KeyDown(std::size_t window, int key_code, int shift);
+  void KeyUp(std::size_t window, int key_code);
+  void FocusArrived(std::size_t window, const std::vector<int>& keys_down);
   // Ends the run with `status` once the running pass is over.
   void End(int status);
   bool Ended() const { return ended_; }

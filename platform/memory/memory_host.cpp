@@ -14,4 +14,4 @@ bool MemoryHost::Tick() {
   return runner_.TickDue();
 }
 
-void MemoryHost::PressKey(int key_code, int shift) { runner_.Driver(0).KeyDown(key_code, shift, now_); }
+void MemoryHost::PressKey(int key_code, int shift) { runner_.KeyDown(0, key_code, shift); }

@@ -326,15 +326,15 @@ void DesktopPort::Present(std::size_t /*window*/, const Canvas& canvas, const st
 void DesktopPort::KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) {
   if (!surface_ || surface != surface_->Surface()) return;
   focused_ = true;
-  runner_.Driver(0).FocusArrived(keys_down);
+  runner_.FocusArrived(0, keys_down);
 }
 
 void DesktopPort::Key(int key, bool pressed, int shift) {
   if (!focused_) return;
   if (pressed) {
-    runner_.Driver(0).KeyDown(key, shift, Now());
+    runner_.KeyDown(0, key, shift);
   } else {
-    runner_.Driver(0).KeyUp(key);
+    runner_.KeyUp(0, key);
   }
 }
 

@@ -4,13 +4,13 @@
 // while it runs gets a surface and a form; one unplugged loses its surface,
 // and its form never ticks again.
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/kit/runner.h"
+#include "platform/kit/saver_input.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
 #include "platform/wayland/shm_surface.h"
@@ -19,10 +19,6 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace {
-
-// How far the pointer may move, in surface units, before it ends the saver:
-// a jolt of the desk is no wish to stop it.
-constexpr double kPointerSlack = 4.0;
 
 class SaverPort final : private RunnerPort, private SessionEvents {
  public:
@@ -57,14 +53,14 @@ class SaverPort final : private RunnerPort, private SessionEvents {
   void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   void Flush() override { session_.Flush(); }
 
-  // SessionEvents: any key, any button or a move of the pointer ends it.
+  // SessionEvents: the user's input ends it.
   void KeyboardEnter(wl_surface* /*surface*/, const std::vector<int>& /*keys_down*/) override {}
   void Key(int /*key*/, bool pressed, int /*shift*/) override {
-    if (pressed) runner_.End(0);
+    if (pressed) input_.Key();
   }
   void PointerEnter(wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, double x, double y) override;
   void PointerMotion(double x, double y) override;
-  void PointerButton() override { runner_.End(0); }
+  void PointerButton() override { input_.Button(); }
   void OutputReady(WaylandOutput& output) override;
   void OutputGone(WaylandOutput& output) override;
 
@@ -84,9 +80,7 @@ class SaverPort final : private RunnerPort, private SessionEvents {
   const char* program_;
   Runner runner_{*this};
   std::vector<std::unique_ptr<Cover>> covers_;
-  bool pointer_known_ = false;
-  double pointer_x_ = 0;
-  double pointer_y_ = 0;
+  SaverInput input_{runner_};
   bool failed_ = false;
   std::string failure_;
 };
@@ -212,20 +206,11 @@ void SaverPort::OutputGone(WaylandOutput& output) {
 void SaverPort::PointerEnter(wl_pointer* pointer, std::uint32_t serial, wl_surface* /*surface*/, double x, double y) {
   // No cursor over the picture.
   wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
-  pointer_known_ = true;
-  pointer_x_ = x;
-  pointer_y_ = y;
+  // Each surface has coordinates of its own.
+  input_.PointerStartsAt(x, y);
 }
 
-void SaverPort::PointerMotion(double x, double y) {
-  if (!pointer_known_) {
-    pointer_known_ = true;
-    pointer_x_ = x;
-    pointer_y_ = y;
-    return;
-  }
-  if (std::hypot(x - pointer_x_, y - pointer_y_) > kPointerSlack) runner_.End(0);
-}
+void SaverPort::PointerMotion(double x, double y) { input_.PointerAt(x, y); }
 
 void SaverPort::Deliver(Runner& runner) {
   if (!session_.Dispatch()) {

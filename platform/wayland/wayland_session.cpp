@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/linux/steady_time.h"
 #include "platform/wayland/wayland_backend.h"
@@ -21,11 +22,11 @@
 
 namespace {
 
-// The classic shift mask from the modifiers a compositor reports. Without a
-// keymap library the modifier bits are taken as every keymap xkbcommon
+// KeyDown's shift argument from the modifiers a compositor reports. Without
+// a keymap library the modifier bits are taken as every keymap xkbcommon
 // compiles lays them out: Shift 1, Control 4, Mod1 (Alt) 8.
-int ClassicShift(std::uint32_t depressed) {
-  return ((depressed & 1u) != 0 ? 1 : 0) | ((depressed & 4u) != 0 ? 2 : 0) | ((depressed & 8u) != 0 ? 4 : 0);
+int ShiftOfModifiers(std::uint32_t depressed) {
+  return KeyShift((depressed & 1u) != 0, (depressed & 4u) != 0, (depressed & 8u) != 0);
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ struct SessionListeners {
   }
   static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,
                                 std::uint32_t, std::uint32_t) {
-    Of(data).shift_ = ClassicShift(depressed);
+    Of(data).shift_ = ShiftOfModifiers(depressed);
   }
   static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/saver_backend.h"
+#include "platform/kit/saver_input.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/scr_arguments.h"
@@ -30,11 +30,6 @@
 namespace {
 
 constexpr wchar_t kSaverClass[] = L"PlatformScreenSaverWindow";
-// How far the mouse may move from where it was when the saver started
-// before that counts as the user coming back (Windows sends moves of no
-// distance, and a table may shake a little).
-constexpr int kMouseSlack = 4;
-
 BOOL CALLBACK CollectMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPARAM list) {
   reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
   return TRUE;
@@ -56,8 +51,9 @@ class SaverRun final : private WindowPort {
   std::optional<LRESULT> Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) override;
   void Show(std::size_t window) override;
   void Deliver(Runner& runner) override;
-  // Handled only full screen: the user coming back ends the saver.
-  bool UserInput(UINT message, WPARAM wparam, LPARAM lparam);
+  // Full screen: hands the user's input to the rule that ends the saver;
+  // true when the message was input.
+  bool UserInput(UINT message);
 
   bool Prepare();
   // A window of its own form over `area`, added to the runner.
@@ -70,7 +66,7 @@ class SaverRun final : private WindowPort {
   std::wstring title_;
   bool full_screen_ = false;
   HWND preview_parent_ = nullptr;
-  POINT start_cursor_{};
+  SaverInput input_{TheRunner()};
 };
 
 SaverRun::~SaverRun() {
@@ -81,32 +77,34 @@ int SaverRun::Fail(StartupFailure kind, const std::string& detail) const {
   return ReportStartupFailure(program_, kind, detail);
 }
 
-bool SaverRun::UserInput(UINT message, WPARAM wparam, LPARAM /*lparam*/) {
+bool SaverRun::UserInput(UINT message) {
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+      input_.Key();
+      return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
     case WM_MOUSEWHEEL:
+      input_.Button();
       return true;
     case WM_MOUSEMOVE: {
-      // Measured from where the cursor was at the start, on the screen:
-      // Windows sends moves that go nowhere (the first one above all).
+      // On the screen, where the cursor was when the saver started.
       POINT now{};
-      if (!GetCursorPos(&now)) return false;
-      return std::abs(now.x - start_cursor_.x) > kMouseSlack || std::abs(now.y - start_cursor_.y) > kMouseSlack;
+      if (GetCursorPos(&now)) input_.PointerAt(now.x, now.y);
+      return true;
     }
-    case WM_ACTIVATEAPP:
-      return wparam == FALSE;
     default:
       return false;
   }
 }
 
 std::optional<LRESULT> SaverRun::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (full_screen_ && UserInput(message, wparam, lparam)) {
+  if (full_screen_ && UserInput(message)) return 0;
+  // Another program taking the focus ends it too.
+  if (full_screen_ && message == WM_ACTIVATEAPP && wparam == FALSE) {
     End();
     return 0;
   }
@@ -170,7 +168,7 @@ void SaverRun::Show(std::size_t window) {
 int SaverRun::FullScreen() {
   if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   full_screen_ = true;
-  GetCursorPos(&start_cursor_);
+  if (POINT start{}; GetCursorPos(&start)) input_.PointerAt(start.x, start.y);
   std::vector<RECT> monitors;
   EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.empty()) {

@@ -12,6 +12,7 @@
 
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/desktop_backend.h"
+#include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
 #include "platform/win32/resources/resource_ids.h"
@@ -25,14 +26,8 @@ constexpr wchar_t kWindowClass[] = L"PlatformFormWindow";
 // Posted to the window to maximize it again (see WM_SIZE).
 constexpr UINT kMaximizeAgain = WM_APP + 1;
 
-// The classic runtime's shift argument of KeyDown: 1 Shift, 2 Ctrl, 4 Alt.
-int ShiftState() {
-  int shift = 0;
-  if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
-  if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
-  if (GetKeyState(VK_MENU) < 0) shift |= 4;
-  return shift;
-}
+// KeyDown's shift argument from the keys held now.
+int ShiftHeld() { return KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0); }
 
 MONITORINFO MonitorOf(HWND window) {
   MONITORINFO info{};
@@ -97,7 +92,7 @@ std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT messa
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (open) TheRunner().Driver(0).KeyDown(static_cast<int>(wparam), ShiftState(), Now());
+      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld());
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
       // the window menu).
       return message == WM_SYSKEYDOWN ? DefWindowProcW(Window(), message, wparam, lparam) : 0;

@@ -153,18 +153,11 @@ LRESULT WindowPort::Shared(std::size_t window, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(handle, message, wparam, lparam);
 }
 
-bool WindowPort::AnyUnloaded() {
-  for (std::size_t i = 0; i < runner_.WindowCount(); ++i) {
-    if (runner_.Driver(i).UnloadRequested()) return true;
-  }
-  return false;
-}
-
 void WindowPort::Deliver(Runner& runner) {
-  // A form that unloaded in a handler ends the run on the runner's next
-  // pass; the messages after it are not for it.
+  // Once the run has ended (a form unloaded in a handler) the messages
+  // after it are not for it.
   MSG message;
-  while (!runner.Ended() && !AnyUnloaded() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (!runner.Ended() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       runner.End(0);
       break;

@@ -75,7 +75,6 @@ class WindowPort : public RunnerPort {
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Shared(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam);
-  bool AnyUnloaded();
 
   const wchar_t* class_name_;
   HINSTANCE instance_;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/icon.h"
+#include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
 #include "platform/x11/window_manager.h"
@@ -35,13 +36,9 @@ constexpr std::int64_t kMaximizeWait = 2'000'000'000;
 // How long the window manager may take to give the window the work area.
 constexpr std::int64_t kFillWait = 1'000'000'000;
 
-// The classic runtime's shift argument of KeyDown: 1 Shift, 2 Ctrl, 4 Alt.
-int ShiftState(unsigned state) {
-  int shift = 0;
-  if ((state & ShiftMask) != 0) shift |= 1;
-  if ((state & ControlMask) != 0) shift |= 2;
-  if ((state & Mod1Mask) != 0) shift |= 4;
-  return shift;
+// KeyDown's shift argument from an X event's modifier state.
+int ShiftOfState(unsigned state) {
+  return KeyShift((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
 }
 
 class XDesktopPort final : public XPort {
@@ -484,18 +481,18 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
         if ((event.xkeymap.key_vector[code / 8] >> (code % 8) & 1) == 0) continue;
         down.push_back(static_cast<int>(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
       }
-      runner.Driver(0).FocusArrived(down);
+      runner.FocusArrived(0, down);
       break;
     }
     case KeyPress:
       if (focused_) {
         auto key = const_cast<XKeyEvent&>(event.xkey);
-        runner.Driver(0).KeyDown(static_cast<int>(XLookupKeysym(&key, 0)), ShiftState(event.xkey.state), Now());
+        runner.KeyDown(0, static_cast<int>(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
       }
       break;
     case KeyRelease: {
       auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.Driver(0).KeyUp(static_cast<int>(XLookupKeysym(&key, 0)));
+      runner.KeyUp(0, static_cast<int>(XLookupKeysym(&key, 0)));
       break;
     }
     default:
