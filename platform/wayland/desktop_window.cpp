@@ -7,7 +7,6 @@
 #include <libdecor.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -139,8 +138,8 @@ int DesktopPort::Run() {
     logical_height_ = first->height / scale_;
   } else {
     const double twips = TwipsPerPixel(96.0);
-    logical_width_ = std::max(1, static_cast<int>(std::lround(properties.width / twips)));
-    logical_height_ = std::max(1, static_cast<int>(std::lround(properties.height / twips)));
+    logical_width_ = std::max(1, PixelsOfTwips(properties.width, twips));
+    logical_height_ = std::max(1, PixelsOfTwips(properties.height, twips));
   }
   runner_.AddWindow(form_, logical_width_ * scale_, logical_height_ * scale_, TwipsPerPixel(96.0) / scale_);
   session_.SetEvents(this);
