@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// A colour as the classic desktop runtime packs it: 0x00BBGGRR, red in the
-// lowest byte. A value with the top bit set (0x80000000 + n) names system
-// colour n instead of a colour of its own.
+// A colour packed as 0x00BBGGRR, red in the lowest byte. A value with the
+// top bit set (0x80000000 + n) names system colour n instead of a colour of
+// its own.
 using ColorValue = std::uint32_t;
 
 inline constexpr ColorValue kSystemColorFlag = 0x80000000u;

@@ -73,7 +73,7 @@ class JsonWriter {
   std::size_t size_ = 0;
 };
 
-// The language as the classic version resource writes it: "0x0409".
+// The language as four hexadecimal digits of its id: "0x0409" for US English.
 constexpr std::array<char, 6> LanguageIdText(unsigned id) {
   constexpr std::string_view kHex = "0123456789abcdef";
   return {'0', 'x', kHex[(id >> 12) & 0xf], kHex[(id >> 8) & 0xf], kHex[(id >> 4) & 0xf], kHex[id & 0xf]};
@@ -81,7 +81,8 @@ constexpr std::array<char, 6> LanguageIdText(unsigned id) {
 constexpr std::array<char, 6> kLanguageIdText = LanguageIdText(version::kLanguageId);
 
 // "type", "name" and "version" are the format's own keys; the rest carry the
-// version record, named as in the classic version resource.
+// version record, each key named after its field (fileDescription,
+// productName, fileVersion, ...).
 constexpr std::size_t WriteMetadata(char* out) {
   JsonWriter json(out);
   json.Field("type", "deb");

@@ -5,7 +5,7 @@
 
 namespace {
 
-// The classic drawing calls by their own names.
+// The drawing calls, by the names the window calls them.
 using gdi::BitBlt;
 using gdi::BLACKNESS;
 using gdi::Ellipse;

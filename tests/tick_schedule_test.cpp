@@ -28,7 +28,7 @@ TEST(TickSchedule, ShortIntervalsTickAtMost64TimesASecond) {
   for (int interval : {1, 5, 15}) {
     TickSchedule schedule;
     schedule.Start(0, interval);
-    EXPECT_EQ(schedule.Period(), kPeriod) << interval;
+    EXPECT_EQ(schedule.NextTick(), kPeriod) << interval;
     EXPECT_EQ(CountTicks(schedule, 0, 1'000 * kMs, 100'000), 64) << interval;
   }
 }

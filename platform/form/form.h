@@ -12,7 +12,7 @@
 // A window of a program, written once against this class and run unchanged
 // by every backend. A program derives its form from it, hands over its
 // property table and its timer control, and overrides the events it handles.
-// Properties and methods keep the classic runtime's names and units: Width
+// Properties and methods are named as the programs' windows use them: Width
 // and Height are twips, ScaleWidth, ScaleHeight and the drawing methods use
 // the scale mode of the property table.
 class Form {

@@ -4,13 +4,12 @@
 
 #include "common/color.h"
 
-// The design-time property table of a window, in the classic runtime's terms.
-// Values keep that runtime's own numbers (BorderStyle 0, WindowState 2,
-// ScaleMode 3, ...) so that a reader can check a table against the runtime's
-// documentation of each property.
+// The design-time property table of a window. Each value keeps the number a
+// window's table gives it (BorderStyle 0 none and 4 fixed tool window,
+// WindowState 2 maximized, ScaleMode 3 pixels, ...), so a table reads as the
+// window was designed.
 
-// No border is BSNone, as the classic runtime's constant (vbBSNone) names it:
-// a plain None would meet Xlib's macro of that name.
+// No border is BSNone: a plain None would meet Xlib's macro of that name.
 enum class BorderStyle { BSNone = 0, FixedToolWindow = 4 };
 enum class WindowState { Normal = 0, Maximized = 2 };
 enum class StartUpPosition { Manual = 0, CenterScreen = 2, WindowsDefault = 3 };

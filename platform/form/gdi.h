@@ -14,9 +14,9 @@ class FormWindow;
 #error "platform/form/gdi.h must come before <windows.h>"
 #endif
 
-// The drawing calls of the classic desktop's graphics library, by their own
-// names and arguments, done on the platform's canvas so they behave the same
-// on every system. In a namespace of their own, so they can meet the system's
+// The drawing calls a window makes through its device context (BitBlt,
+// Ellipse), with the names and arguments the programs call them by, done on
+// the platform's canvas so they behave the same on every system. In a namespace of their own, so they can meet the system's
 // calls of the same names. A device context is a window's drawing surface
 // with the pen and brush its form last set.
 namespace gdi {

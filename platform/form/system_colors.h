@@ -2,11 +2,12 @@
 
 #include "common/color.h"
 
-// The colour a value stands for: a plain colour as it is, a system colour
-// (0x80000000 + n) from the classic desktop's default scheme; an unknown
-// system colour number gives black.
-ColorValue ResolveColor(ColorValue color);
-
-// System colour numbers the platform itself uses.
-inline constexpr ColorValue kSystemButtonFace = kSystemColorFlag + 15;
+// The system colours the windows use (0x80000000 + n): highlighted text
+// (14), white, a window's design-time pen; button face (15), light grey, the
+// background a window has when its table gives none.
 inline constexpr ColorValue kSystemHighlightText = kSystemColorFlag + 14;
+inline constexpr ColorValue kSystemButtonFace = kSystemColorFlag + 15;
+
+// The colour a value stands for: a plain colour as it is, one of the
+// system colours above as given there, any other system colour black.
+ColorValue ResolveColor(ColorValue color);

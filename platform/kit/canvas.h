@@ -33,8 +33,8 @@ class Canvas {
   Canvas(int width, int height, ColorValue fill, PixelMemory* memory = nullptr);
   ~Canvas();
   // A copy holds its pixels in memory of its own, never in memory a port lent
-  // the original: that memory is a window's shared image, which a second
-  // canvas drawing into it would change behind the window's back.
+  // the canvas copied: that memory is a window's shared image, which a
+  // second canvas drawing into it would change behind the window's back.
   Canvas(const Canvas& other);
   Canvas& operator=(const Canvas&) = delete;
 
@@ -50,7 +50,6 @@ class Canvas {
   // The whole canvas counts as changed.
   void Resize(int width, int height, ColorValue fill);
 
-  // True while the pixels lie in lent memory.
   bool InLentMemory() const { return lent_ != nullptr; }
 
   // Sets one pixel; outside the canvas nothing happens.

@@ -41,13 +41,6 @@ bool EventDriver::TickIfDue(std::int64_t now) {
   return true;
 }
 
-bool EventDriver::Tick(std::int64_t now) {
-  if (window_.unload_requested || !schedule_.Running()) return false;
-  form_.Timer();
-  AfterHandler(now);
-  return true;
-}
-
 void EventDriver::KeyDown(int key_code, int shift, std::int64_t now) {
   if (window_.unload_requested) return;
   if (std::find(held_at_focus_.begin(), held_at_focus_.end(), key_code) != held_at_focus_.end()) return;

@@ -8,8 +8,8 @@
 #include "platform/kit/running_window.h"
 #include "platform/kit/tick_schedule.h"
 
-// Delivers a form's events in the order the classic runtime guarantees and
-// keeps the state every backend shares: Load before the window is shown,
+// Delivers a form's events in a fixed order and keeps the state every
+// backend shares: Load before the window is shown,
 // Activate once when it first is, Timer ticks paced by the timer control,
 // and the repaint rules of the property table. A backend only turns its
 // native events into these calls and shows the canvas when asked.
@@ -34,9 +34,6 @@ class EventDriver {
   std::optional<std::int64_t> NextTick() const;
   // Raises Timer if a tick is due at `now`; true if it did.
   bool TickIfDue(std::int64_t now);
-  // Raises Timer unconditionally if the timer is ticking (the memory
-  // backend's frame step); false when it is not.
-  bool Tick(std::int64_t now);
 
   // A key pressed while the window has the focus raises KeyDown, unless it
   // was already down when the focus arrived: such a key is no press, nor is

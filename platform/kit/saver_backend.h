@@ -8,9 +8,10 @@
 // want one window, and so one form, on each.
 using MakeForm = std::unique_ptr<Form> (*)();
 
-// The entry point of a screen-saver backend (linux/ over x11/, win32/ on
-// Windows; the build links one): runs the program's form as a screen saver
-// until the host ends it, and returns the program's exit status. The command line says, in the host's own
+// The entry point of the screen savers (on Linux, linux/ picks the X11 or
+// the Wayland port; on Windows, win32/; the build links one): runs the
+// program's form as a screen saver until the host ends it, and returns the
+// program's exit status. The command line says, in the host's own
 // conventions, which window to draw into or what else to do. `title` is the
 // name the user knows the saver by ("Velorin"), for what it tells the user.
 // On Linux: status 0 when the host told the saver to end; 1 when the display

@@ -11,7 +11,7 @@ enum class StartupFailure {
   NoWindow,       // "cannot create the window"
   NotAWindow,     // "cannot use the given window": a window named by a host is none
   CannotDraw,     // "cannot draw into the window": its pixel format cannot show the canvas
-  NoEndSignals,   // "cannot watch for end signals": a saver could not take its host's signals
+  NoEndSignals,   // "cannot watch for end signals": SIGTERM and the like could not be taken
 };
 
 const char* Wording(StartupFailure kind);

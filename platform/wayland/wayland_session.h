@@ -30,7 +30,7 @@ struct WaylandOutput {
 
 // What the session hears from the compositor's seat and outputs, for a port
 // to act on. Keys are Linux input key codes (what wl_keyboard sends); the
-// shift mask is the classic one (1 Shift, 2 Ctrl, 4 Alt).
+// shift mask is KeyDown's (1 Shift, 2 Ctrl, 4 Alt).
 class SessionEvents {
  public:
   virtual void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) = 0;
@@ -71,7 +71,6 @@ class WaylandSession {
   // when no compositor answers, 1 after one line on stderr for what is
   // lacking.
   std::optional<int> Start(const char* program_name, Role role, std::string& why);
-  // Where events go from now on (null: nowhere).
   void SetEvents(SessionEvents* events) { events_ = events; }
 
   // Sends what is queued and sleeps until `deadline` (nanoseconds of Now();

@@ -148,7 +148,8 @@ bool Win32WindowRun::OpenWindow() {
     if (properties.max_button) style |= WS_MAXIMIZEBOX;
   }
   if (tool_window) ex_style |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
-  // An owned window gets no taskbar button, as the classic runtime does it.
+  // A window without a taskbar button that is no tool window is owned by a
+  // hidden one: Windows gives an owned window no taskbar button.
   if (!properties.show_in_taskbar && !tool_window) CreateOwner();
 
   // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it

@@ -4,9 +4,10 @@
 
 // Xlib reports protocol errors and a lost connection through process-wide
 // callbacks that take no user data, so what they learn is kept here, in the
-// one place the saver's X code shares.
+// one place the X port's windows share.
 struct XErrorLog {
-  // The window the saver draws into; an error about it means it is gone.
+  // A window the port draws into but did not make (a saver's host window);
+  // an error about it means it is gone.
   XID watched_window = 0;
   bool watched_window_gone = false;
   // Every protocol error counts, so that a step can tell whether its

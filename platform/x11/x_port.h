@@ -56,7 +56,6 @@ class XPort : public RunnerPort {
   // A time the port itself must wake at (a window manager's answer awaited).
   virtual std::optional<std::int64_t> OwnDeadline() const { return std::nullopt; }
 
-  // The runner the views were added to.
   Runner& TheRunner() const { return *runner_; }
 
   const char* program_;

@@ -2,8 +2,8 @@
 
 // The logical DPI an X desktop sets in its resource database (the Xft.dpi
 // line of the text XResourceManagerString returns), or 0 when the text is
-// missing or sets none. Reading the text needs no X call, so every X backend
-// shares this.
+// missing or sets none. The text is read without an X call, so the reading
+// is tested without a display.
 double XftDpiFromResources(const char* resources);
 
 struct _XDisplay;
