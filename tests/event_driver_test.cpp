@@ -80,7 +80,7 @@ void Play(EventDriver& driver, const Step& step) {
   const auto now = static_cast<std::int64_t>(step.at_ms * kMs);
   switch (step.kind) {
     case Step::Load: driver.Load(now); break;
-    case Step::Shown: driver.Shown(now); break;
+    case Step::Shown: driver.ActivateOnFirstShow(now); break;
     case Step::TickAt: driver.TickIfDue(now); break;
     case Step::Key: driver.KeyDown(step.key, 0, now); break;
     case Step::KeyUp: driver.KeyUp(step.key); break;

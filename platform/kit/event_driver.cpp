@@ -22,7 +22,7 @@ void EventDriver::Load(std::int64_t now) {
   AfterHandler(now);
 }
 
-void EventDriver::Shown(std::int64_t now) {
+void EventDriver::ActivateOnFirstShow(std::int64_t now) {
   if (activated_ || window_.unload_requested) return;
   activated_ = true;
   form_.Activate();

@@ -27,7 +27,7 @@ class EventDriver {
 
   void Load(std::int64_t now);
   // The window is on screen: raises Activate the first time only.
-  void Shown(std::int64_t now);
+  void ActivateOnFirstShow(std::int64_t now);
   bool Activated() const { return activated_; }
 
   // When the next tick is due, if the timer is ticking.

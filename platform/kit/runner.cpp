@@ -37,7 +37,7 @@ void Runner::EndIfUnloaded(std::size_t window) {
   if (windows_[window]->driver.UnloadRequested()) End(0);
 }
 
-bool Runner::Drawable(std::size_t window) {
+bool Runner::ApplyWaitingExposes(std::size_t window) {
   Window& w = *windows_[window];
   if (!port_.CanDraw(window)) return false;
   if (!w.pending_expose.Empty()) {
@@ -54,14 +54,14 @@ void Runner::OnScreen(std::size_t window) {
   // Whatever the window system showed there before, the first frame paints
   // all of it; then the form hears it is shown.
   Exposed(window, w.driver.TheCanvas().Bounds());
-  if (Drawable(window)) w.driver.Shown(port_.Now());
+  if (ApplyWaitingExposes(window)) w.driver.ActivateOnFirstShow(port_.Now());
   EndIfUnloaded(window);
 }
 
 void Runner::Exposed(std::size_t window, const PixelRect& rect) {
   Window& w = *windows_[window];
   w.pending_expose = w.pending_expose.Empty() ? rect : Union(w.pending_expose, rect);
-  Drawable(window);
+  ApplyWaitingExposes(window);
 }
 
 void Runner::Resized(std::size_t window, int width, int height) {
@@ -98,10 +98,10 @@ bool Runner::TickDue() {
   bool ticked = false;
   for (std::size_t i = 0; i < windows_.size() && !ended_; ++i) {
     Window& w = *windows_[i];
-    if (!Drawable(i)) continue;
+    if (!ApplyWaitingExposes(i)) continue;
     // A window shown once must have been activated before its ticks run;
     // one not yet on screen ticks too (a timer runs from Load), unseen.
-    if (w.on_screen && !w.driver.Activated()) w.driver.Shown(port_.Now());
+    if (w.on_screen && !w.driver.Activated()) w.driver.ActivateOnFirstShow(port_.Now());
     ticked |= w.driver.TickIfDue(port_.Now());
     EndIfUnloaded(i);
   }
@@ -130,7 +130,7 @@ void Runner::Step() {
 
 void Runner::PresentNow(std::size_t window) {
   if (ended_) return;
-  Drawable(window);
+  ApplyWaitingExposes(window);
   PresentWindow(window);
 }
 

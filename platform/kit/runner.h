@@ -119,8 +119,9 @@ class Runner {
     bool on_screen = false;
     PixelRect pending_expose;  // uncovered while the canvas could not be drawn
   };
-  // Applies what waited for the canvas; false when it still may not be drawn.
-  bool Drawable(std::size_t window);
+  // Applies the exposes that waited for the canvas; false while it still
+  // may not be drawn.
+  bool ApplyWaitingExposes(std::size_t window);
   void PresentWindow(std::size_t window);
   void EndIfUnloaded(std::size_t window);
 

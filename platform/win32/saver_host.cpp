@@ -55,7 +55,7 @@ class SaverRun final : private WindowPort {
   // true when the message was input.
   bool UserInput(UINT message);
 
-  bool Prepare();
+  bool RegisterSaverClass();
   // A window of its own form over `area`, added to the runner.
   bool OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area);
   void End() { TheRunner().End(0); }
@@ -137,7 +137,7 @@ void SaverRun::Deliver(Runner& runner) {
   if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) End();
 }
 
-bool SaverRun::Prepare() {
+bool SaverRun::RegisterSaverClass() {
   return RegisterWindowClass(
       static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)),
       nullptr);
@@ -166,7 +166,7 @@ void SaverRun::Show(std::size_t window) {
 }
 
 int SaverRun::FullScreen() {
-  if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
+  if (!RegisterSaverClass()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   full_screen_ = true;
   if (POINT start{}; GetCursorPos(&start)) input_.PointerAt(start.x, start.y);
   std::vector<RECT> monitors;
@@ -194,7 +194,7 @@ int SaverRun::Preview(HWND parent) {
     return Fail(StartupFailure::NotAWindow,
                 "the preview window " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)) + " is not a window");
   }
-  if (!Prepare()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
+  if (!RegisterSaverClass()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   RECT area{};
   GetClientRect(parent, &area);
   preview_parent_ = parent;

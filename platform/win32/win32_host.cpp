@@ -51,6 +51,12 @@ class Win32WindowRun final : private WindowPort {
   void DpiChanged(std::size_t window, const RECT& suggested) override;
   void Show(std::size_t window) override;
 
+  struct Styles {
+    DWORD style;
+    DWORD ex_style;
+  };
+  static Styles StylesOf(const FormProperties& properties);
+  bool RegisterClassWithIcon();
   bool OpenWindow();
   HWND Window() const { return WindowHandle(0); }
   void PlaceWindow();
@@ -117,13 +123,9 @@ void Win32WindowRun::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
   }
 }
 
-bool Win32WindowRun::OpenWindow() {
-  const FormProperties& properties = form_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::BSNone;
-  const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
-
+bool Win32WindowRun::RegisterClassWithIcon() {
   HICON big_icon = nullptr, small_icon = nullptr;
-  if (properties.icon) {
+  if (form_.Properties().icon) {
     // The icon resource, at the sizes the title bar and Alt+Tab ask for.
     const auto load = [&](int size_metric) {
       const int side = GetSystemMetrics(size_metric);
@@ -132,25 +134,33 @@ bool Win32WindowRun::OpenWindow() {
     big_icon = load(SM_CXICON);
     small_icon = load(SM_CXSMICON);
   }
-  if (!RegisterWindowClass(big_icon, small_icon)) {
+  return RegisterWindowClass(big_icon, small_icon);
+}
+
+// A fixed tool window: a thin caption with the window menu's close box, no
+// sizing border, only the buttons the table asks for; a tool window has no
+// taskbar button. Without a border: a bare popup.
+Win32WindowRun::Styles Win32WindowRun::StylesOf(const FormProperties& properties) {
+  Styles styles{WS_POPUP, 0};
+  if (properties.border_style != BorderStyle::BSNone) {
+    styles.style = WS_CAPTION | WS_SYSMENU;
+    if (properties.min_button) styles.style |= WS_MINIMIZEBOX;
+    if (properties.max_button) styles.style |= WS_MAXIMIZEBOX;
+  }
+  if (properties.border_style == BorderStyle::FixedToolWindow) styles.ex_style |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
+  return styles;
+}
+
+bool Win32WindowRun::OpenWindow() {
+  const FormProperties& properties = form_.Properties();
+  const bool borderless = properties.border_style == BorderStyle::BSNone;
+  if (!RegisterClassWithIcon()) {
     Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
     return false;
   }
-
-  // A fixed tool window: a thin caption with the window menu's close box, no
-  // sizing border, only the buttons the table asks for; a tool window has no
-  // taskbar button. Without a border: a bare popup.
-  DWORD style = WS_POPUP;
-  DWORD ex_style = 0;
-  if (!borderless) {
-    style = WS_CAPTION | WS_SYSMENU;
-    if (properties.min_button) style |= WS_MINIMIZEBOX;
-    if (properties.max_button) style |= WS_MAXIMIZEBOX;
-  }
-  if (tool_window) ex_style |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
   // A window without a taskbar button that is no tool window is owned by a
   // hidden one: Windows gives an owned window no taskbar button.
-  if (!properties.show_in_taskbar && !tool_window) CreateOwner();
+  if (!properties.show_in_taskbar && properties.border_style != BorderStyle::FixedToolWindow) CreateOwner();
 
   // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it
   // for the monitor's DPI once the window exists.
@@ -160,7 +170,8 @@ bool Win32WindowRun::OpenWindow() {
     x = PixelsOfTwips(properties.left, twips);
     y = PixelsOfTwips(properties.top, twips);
   }
-  const HWND created = CreatePortWindow(ex_style, Widen(properties.caption), style, x, y,
+  const Styles styles = StylesOf(properties);
+  const HWND created = CreatePortWindow(styles.ex_style, Widen(properties.caption), styles.style, x, y,
                                         std::max(1, PixelsOfTwips(properties.width, twips)),
                                         std::max(1, PixelsOfTwips(properties.height, twips)), Owner());
   if (created == nullptr) {

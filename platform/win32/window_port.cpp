@@ -96,23 +96,26 @@ LRESULT CALLBACK WindowPort::WindowProcedure(HWND window, UINT message, WPARAM w
   return port->Shared(number, message, wparam, lparam);
 }
 
+void WindowPort::Paint(std::size_t window) {
+  PAINTSTRUCT paint;
+  if (BeginPaint(windows_[window], &paint) == nullptr) return;
+  const RECT area = paint.rcPaint;
+  EndPaint(windows_[window], &paint);
+  if (InRunner(window) && !IsRectEmpty(&area)) {
+    runner_.Exposed(window, {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    runner_.PresentNow(window);
+  }
+}
+
 LRESULT WindowPort::Shared(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) {
   const HWND handle = windows_[window];
   const bool open = InRunner(window);
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // every pixel comes from the canvas
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      if (BeginPaint(handle, &paint) == nullptr) return 0;
-      const RECT area = paint.rcPaint;
-      EndPaint(handle, &paint);
-      if (open && !IsRectEmpty(&area)) {
-        runner_.Exposed(window, {area.left, area.top, area.right - area.left, area.bottom - area.top});
-        runner_.PresentNow(window);
-      }
+    case WM_PAINT:
+      Paint(window);
       return 0;
-    }
     case WM_SIZE:
       if (open && wparam != SIZE_MINIMIZED) {
         ClientResized(window);

@@ -75,6 +75,8 @@ class WindowPort : public RunnerPort {
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Shared(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Shows the part Windows asks to be painted from the canvas.
+  void Paint(std::size_t window);
 
   const wchar_t* class_name_;
   HINSTANCE instance_;
