@@ -25,3 +25,9 @@ std::optional<std::uint64_t> ParseWindowNumber(std::string_view text, std::uint6
   if (value == 0) return std::nullopt;
   return value;
 }
+
+std::optional<unsigned long> ParseWindowId(std::string_view text) {
+  const auto number = ParseWindowNumber(text, 0xFFFFFFFFu, WindowNumberBase::DecimalOrHex);
+  if (!number) return std::nullopt;
+  return static_cast<unsigned long>(*number);
+}

@@ -11,3 +11,8 @@
 // id has 32 bits, a Windows handle a pointer's width).
 enum class WindowNumberBase { Decimal, DecimalOrHex };
 std::optional<std::uint64_t> ParseWindowNumber(std::string_view text, std::uint64_t largest, WindowNumberBase bases);
+
+// An X window id in decimal or as 0x hex (either case), as hosts write them
+// in options and in XSCREENSAVER_WINDOW; none for anything else, for 0 (no
+// window) and for values past 32 bits.
+std::optional<unsigned long> ParseWindowId(std::string_view text);

@@ -13,6 +13,23 @@
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 
+namespace {
+
+XSaverTarget XTargetOf(const SaverOptions& options) {
+  switch (options.target) {
+    case SaverOptions::Target::Root:
+      return {XSaverTarget::Kind::Root};
+    case SaverOptions::Target::WindowId:
+      return {XSaverTarget::Kind::WindowId, options.window_id};
+    case SaverOptions::Target::OwnWindow:
+    case SaverOptions::Target::Wayland:
+      break;
+  }
+  return {XSaverTarget::Kind::OwnWindow};
+}
+
+}  // namespace
+
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /*title*/, int argc, char** argv) {
   const SaverOptions options = ParseSaverOptions(argc, argv);
   if (options.outcome == SaverOptions::Outcome::Help) {
@@ -25,7 +42,7 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /
   }
   std::string why;
   if (options.target != SaverOptions::Target::Wayland) {
-    const int status = RunX11Saver(make_form, program_name, options, why);
+    const int status = RunX11Saver(make_form, program_name, XTargetOf(options), why);
     if (status != kNoXDisplay) return status;
   }
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -22,12 +22,6 @@ SaverOptions Bad(std::string error) {
 
 }  // namespace
 
-std::optional<unsigned long> ParseWindowId(std::string_view text) {
-  const auto number = ParseWindowNumber(text, 0xFFFFFFFFu, WindowNumberBase::DecimalOrHex);
-  if (!number) return std::nullopt;
-  return static_cast<unsigned long>(*number);
-}
-
 SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
   SaverOptions options;
   bool root = false;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kit/window_id.h"
+
 // The command line of an X screen saver, as xscreensaver and the savers of
 // MATE and Xfce give it: `--window-id ID` draws into that window; `--root`
 // into the window named by XSCREENSAVER_WINDOW, else the root window; no
@@ -24,11 +26,6 @@ struct SaverOptions {
 };
 
 SaverOptions ParseSaverOptions(int argc, const char* const* argv);
-
-// A window id in decimal or as 0x hex (either case), as hosts write them in
-// options and in XSCREENSAVER_WINDOW; none for anything else, for 0 (no
-// window) and for values past 32 bits.
-std::optional<unsigned long> ParseWindowId(std::string_view text);
 
 // The usage text, ending in a newline.
 std::string SaverUsage(const char* program);

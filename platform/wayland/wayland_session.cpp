@@ -15,7 +15,7 @@
 
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
-#include "platform/linux/steady_time.h"
+#include "platform/posix/steady_time.h"
 #include "platform/wayland/wayland_backend.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/end_signals.h"
+#include "platform/posix/end_signals.h"
 
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;

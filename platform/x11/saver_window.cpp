@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/kit/startup_failure.h"
+#include "platform/kit/window_id.h"
 #include "platform/kit/units.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
@@ -35,8 +36,8 @@ std::string Hex(unsigned long id) {
 
 class XSaverPort final : public XPort {
  public:
-  XSaverPort(const char* program, const SaverOptions& options)
-      : XPort(program, {SIGTERM, SIGINT, SIGHUP}), options_(options) {}
+  XSaverPort(const char* program, const XSaverTarget& target)
+      : XPort(program, {SIGTERM, SIGINT, SIGHUP}), target_(target) {}
   ~XSaverPort();
 
   // Finds or makes the window and adds its view; false once the failure is
@@ -53,7 +54,7 @@ class XSaverPort final : public XPort {
   void OpenOwnWindow(const FormProperties& properties);
   void HandleEvent(Runner& runner, const XEvent& event) override;
 
-  SaverOptions options_;
+  XSaverTarget target_;
   Window window_ = 0;
   bool own_window_ = false;
   Atom delete_window_ = 0;
@@ -64,11 +65,11 @@ XSaverPort::~XSaverPort() {
 }
 
 bool XSaverPort::ChooseWindow(std::string& why) {
-  switch (options_.target) {
-    case SaverOptions::Target::WindowId:
-      window_ = options_.window_id;
+  switch (target_.kind) {
+    case XSaverTarget::Kind::WindowId:
+      window_ = target_.window_id;
       return true;
-    case SaverOptions::Target::Root:
+    case XSaverTarget::Kind::Root:
       // The host names its window in the environment; without one, the
       // whole screen is the saver's.
       if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named != nullptr && *named != '\0') {
@@ -82,8 +83,7 @@ bool XSaverPort::ChooseWindow(std::string& why) {
         window_ = DefaultRootWindow(TheDisplay());
       }
       return true;
-    case SaverOptions::Target::OwnWindow:
-    case SaverOptions::Target::Wayland:
+    case XSaverTarget::Kind::OwnWindow:
       return true;
   }
   return false;
@@ -115,7 +115,7 @@ bool XSaverPort::Open(Runner& runner, Form& form) {
     Fail(StartupFailure::NotAWindow, why);
     return false;
   }
-  if (options_.target == SaverOptions::Target::OwnWindow) OpenOwnWindow(form.Properties());
+  if (target_.kind == XSaverTarget::Kind::OwnWindow) OpenOwnWindow(form.Properties());
   Display* display = TheDisplay();
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window_, &attributes) == 0) {
@@ -186,8 +186,8 @@ std::optional<int> XSaverPort::WindowGone() const {
 
 // One process draws one window (a host runs one process per monitor), so
 // one form.
-int RunX11Saver(MakeForm make_form, const char* program_name, const SaverOptions& options, std::string& why) {
-  XSaverPort port(program_name, options);
+int RunX11Saver(MakeForm make_form, const char* program_name, const XSaverTarget& target, std::string& why) {
+  XSaverPort port(program_name, target);
   if (port.Signals().Descriptor() < 0) {
     return port.Fail(StartupFailure::NoEndSignals, std::string("signalfd failed: ") + std::strerror(port.Signals().Error()));
   }

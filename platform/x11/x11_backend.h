@@ -4,7 +4,6 @@
 
 #include "platform/form/form.h"
 #include "platform/kit/saver_backend.h"
-#include "platform/linux/saver_options.h"
 
 // The X11 port's entry points. Each returns the program's exit status, or
 // kNoXDisplay, having printed nothing, when no X server answers at DISPLAY
@@ -17,5 +16,14 @@ inline constexpr int kNoXDisplay = -1;
 // is closed, the form unloads, or on SIGTERM or SIGINT (status 0).
 int RunX11DesktopWindow(Form& form, const char* program_name, std::string& why);
 
-// The saver in the window the options name (or one of its own).
-int RunX11Saver(MakeForm make_form, const char* program_name, const SaverOptions& options, std::string& why);
+// Where an X screen saver draws: a window of its own; the window a host
+// names in XSCREENSAVER_WINDOW, else the root window; or a window by its id.
+struct XSaverTarget {
+  enum class Kind { OwnWindow, Root, WindowId };
+  Kind kind = Kind::OwnWindow;
+  unsigned long window_id = 0;  // with Kind::WindowId
+};
+
+// The saver in the window `target` names; ends on SIGTERM, SIGINT or SIGHUP
+// (status 0) or when that window goes (1).
+int RunX11Saver(MakeForm make_form, const char* program_name, const XSaverTarget& target, std::string& why);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/linux/steady_time.h"
+#include "platform/posix/steady_time.h"
 #include "platform/x11/x_errors.h"
 
 XPort::~XPort() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/kit/runner.h"
-#include "platform/linux/end_signals.h"
+#include "platform/posix/end_signals.h"
 #include "platform/x11/image_sender.h"
 
 // What the X11 ports (the desktop window and the saver) share: the

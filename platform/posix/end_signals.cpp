@@ -1,4 +1,4 @@
-#include "platform/linux/end_signals.h"
+#include "platform/posix/end_signals.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>
