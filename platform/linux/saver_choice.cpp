@@ -4,11 +4,11 @@
 // where only a Wayland compositor answers.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/kit/saver_backend.h"
 #include "platform/kit/startup_failure.h"
+#include "platform/linux/display_variables.h"
 #include "platform/linux/saver_options.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
@@ -45,13 +45,14 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /
     const int status = RunX11Saver(make_form, program_name, XTargetOf(options), why);
     if (status != kNoXDisplay) return status;
   }
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (options.target == SaverOptions::Target::Wayland ||
-      (options.target == SaverOptions::Target::OwnWindow && wayland != nullptr && *wayland != '\0')) {
+  const bool own_window = options.target == SaverOptions::Target::OwnWindow;
+  if (options.target == SaverOptions::Target::Wayland || (own_window && HasValue("WAYLAND_DISPLAY"))) {
     std::string wayland_why;
     const int status = RunWaylandSaver(make_form, program_name, wayland_why);
     if (status != kNoCompositor) return status;
     why = why.empty() ? wayland_why : why + "; " + wayland_why;
   }
+  // A window of its own may be on either window system; the others need X.
+  if (own_window && !HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY")) why = kNoDisplayVariables;
   return ReportStartupFailure(program_name, StartupFailure::NoDisplay, why);
 }
