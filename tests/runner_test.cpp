@@ -65,6 +65,7 @@ class ScriptedPort final : public RunnerPort {
   }
   void Deliver(Runner& /*runner*/) override {}
   bool CanDraw(std::size_t /*window*/) const override { return !busy; }
+  bool FrameWaiting(std::size_t /*window*/) const override { return frame_waiting; }
   void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) override {
     log_.push_back("Present " + std::to_string(rects.size()));
   }
@@ -73,6 +74,7 @@ class ScriptedPort final : public RunnerPort {
   std::int64_t now = 0;
   bool shows_at_once = true;
   bool busy = false;
+  bool frame_waiting = false;
   int waits = 0;
   int wait_limit = 3;
 
@@ -139,6 +141,25 @@ TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
                                        run.runner.Driver(0).TheCanvas().Row(0) + 64),
             before);
   run.port.busy = false;
+  run.runner.Step();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
+}
+
+// A frame the port could not show yet (no free buffer) is presented again,
+// with no new rectangles, on each pass until it has gone out.
+TEST(Runner, AFrameThatWaitedIsPresentedAgainWithNothingNew) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.log.clear();
+  run.runner.PresentChanges();
+  EXPECT_TRUE(run.log.empty());
+  run.port.frame_waiting = true;
+  run.runner.PresentChanges();
+  run.runner.PresentChanges();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"Present 0", "Present 0"}));
+  run.log.clear();
+  run.port.now += kTick;
   run.runner.Step();
   EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
 }

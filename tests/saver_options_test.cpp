@@ -79,8 +79,9 @@ TEST(SaverOptions, WindowIdsInDecimalAndHex) {
 }
 
 TEST(SaverOptions, UsageNamesTheProgramAndEveryOption) {
-  const std::string usage = SaverUsage("plenwick-saver");
+  const std::string usage = SaverUsage("plenwick-saver", "Plenwick");
   EXPECT_EQ(usage.rfind("usage: plenwick-saver ", 0), 0u);
+  EXPECT_NE(usage.find("Shows Plenwick as a screen saver.\n"), std::string::npos);
   EXPECT_NE(usage.find("--root"), std::string::npos);
   EXPECT_NE(usage.find("--window-id ID"), std::string::npos);
   EXPECT_EQ(usage.back(), '\n');

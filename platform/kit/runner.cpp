@@ -112,9 +112,15 @@ void Runner::PresentWindow(std::size_t window) {
   Window& w = *windows_[window];
   // While the server still reads the canvas, what changed waits: it is sent
   // with the next present, which the server's answer wakes.
-  if (!w.on_screen || !w.driver.WantsPresent() || !port_.CanDraw(window)) return;
-  port_.Present(window, w.driver.TheCanvas(), w.plan.Plan(w.driver.TheCanvas().Dirty(), port_.MostRectangles(window)));
-  w.driver.Presented();
+  if (!w.on_screen || !port_.CanDraw(window)) return;
+  if (w.driver.WantsPresent()) {
+    port_.Present(window, w.driver.TheCanvas(),
+                  w.plan.Plan(w.driver.TheCanvas().Dirty(), port_.MostRectangles(window)));
+    w.driver.Presented();
+  } else if (port_.FrameWaiting(window)) {
+    static const std::vector<PixelRect> kNothingNew;
+    port_.Present(window, w.driver.TheCanvas(), kNothingNew);
+  }
 }
 
 void Runner::PresentChanges() {

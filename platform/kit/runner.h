@@ -37,7 +37,11 @@ class RunnerPort {
   virtual bool CanDraw(std::size_t /*window*/) const { return true; }
   // Shows `rects` of `canvas` in the window; together they cover every pixel
   // that changed since the last call. Queue without waiting for the server.
+  // No rectangles: nothing changed, only a frame that waited goes out.
   virtual void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) = 0;
+  // True while a frame presented earlier could not be shown yet (every
+  // buffer was held by the compositor): the next pass presents again.
+  virtual bool FrameWaiting(std::size_t /*window*/) const { return false; }
   // Sends what the pass queued, once, at its end.
   virtual void Flush() {}
   // How many rectangles a present may have: a compositor that repaints the

@@ -30,14 +30,14 @@ XSaverTarget XTargetOf(const SaverOptions& options) {
 
 }  // namespace
 
-int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* /*title*/, int argc, char** argv) {
+int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   const SaverOptions options = ParseSaverOptions(argc, argv);
   if (options.outcome == SaverOptions::Outcome::Help) {
-    std::fputs(SaverUsage(program_name).c_str(), stdout);
+    std::fputs(SaverUsage(program_name, title).c_str(), stdout);
     return 0;
   }
   if (options.outcome == SaverOptions::Outcome::Bad) {
-    std::fprintf(stderr, "%s: %s\n%s", program_name, options.error.c_str(), SaverUsage(program_name).c_str());
+    std::fprintf(stderr, "%s: %s\n%s", program_name, options.error.c_str(), SaverUsage(program_name, title).c_str());
     return 2;
   }
   std::string why;

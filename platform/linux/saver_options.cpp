@@ -63,9 +63,10 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
   return options;
 }
 
-std::string SaverUsage(const char* program) {
+std::string SaverUsage(const char* program, const char* title) {
   const std::string name = program;
   return "usage: " + name + " [--root | --window-id ID | --wayland]\n"
+         "Shows " + title + " as a screen saver.\n"
          "  --window-id ID  draw into the window ID (decimal or 0x hex), as a saver's preview\n"
          "  --root          draw into the window named by XSCREENSAVER_WINDOW, else the root window\n"
          "  --wayland       cover every output of the Wayland compositor (layer shell)\n"

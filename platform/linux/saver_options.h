@@ -27,5 +27,6 @@ struct SaverOptions {
 
 SaverOptions ParseSaverOptions(int argc, const char* const* argv);
 
-// The usage text, ending in a newline.
-std::string SaverUsage(const char* program);
+// The usage text of `program`, which shows `title` (the name the user knows
+// the saver by), ending in a newline.
+std::string SaverUsage(const char* program, const char* title);

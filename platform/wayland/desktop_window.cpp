@@ -7,24 +7,20 @@
 #include <libdecor.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "platform/kit/runner.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
-#include "platform/wayland/shm_surface.h"
 #include "platform/wayland/wayland_backend.h"
-#include "platform/wayland/wayland_session.h"
+#include "platform/wayland/wayland_port.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
 
-class DesktopPort final : private RunnerPort, private SessionEvents {
+class DesktopPort final : private WaylandPort {
  public:
-  DesktopPort(WaylandSession& session, Form& form, const char* program)
-      : session_(session), form_(form), program_(program) {
+  DesktopPort(WaylandSession& session, Form& form, const char* program) : WaylandPort(session, program), form_(form) {
     decor_interface_.error = DecorError;
     frame_interface_.configure = Configure;
     frame_interface_.close = Close;
@@ -32,16 +28,12 @@ class DesktopPort final : private RunnerPort, private SessionEvents {
   }
   ~DesktopPort();
 
-  int Run();
+  // Opens the window and runs it; the exit status.
+  int Start();
 
  private:
-  // RunnerPort
-  std::int64_t Now() const override { return WaylandSession::Now(); }
   void Show(std::size_t window) override;
-  void Wait(std::optional<std::int64_t> deadline) override { session_.Wait(deadline); }
-  void Deliver(Runner& runner) override;
-  void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
-  void Flush() override { session_.Flush(); }
+  void AfterEvents() override { FollowScale(); }
 
   // SessionEvents
   void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) override;
@@ -69,10 +61,7 @@ class DesktopPort final : private RunnerPort, private SessionEvents {
   // The window moved to outputs of another scale.
   void FollowScale();
 
-  WaylandSession& session_;
   Form& form_;
-  const char* program_;
-  Runner runner_{*this};
   libdecor_interface decor_interface_{};
   libdecor_frame_interface frame_interface_{};
   libdecor* decor_ = nullptr;
@@ -81,15 +70,13 @@ class DesktopPort final : private RunnerPort, private SessionEvents {
   xdg_toplevel* plain_toplevel_ = nullptr;
   int plain_width_ = 0;  // of the toplevel configure awaiting its xdg_surface configure
   int plain_height_ = 0;
-  std::unique_ptr<ShmSurface> surface_;
+  ShmSurface* surface_ = nullptr;
   // The drawing area in surface units (logical pixels), as last configured.
   int logical_width_ = 0;
   int logical_height_ = 0;
   int scale_ = 1;
   bool configured_ = false;
   bool focused_ = false;
-  bool failed_ = false;
-  std::string failure_;
 };
 
 // libdecor's error callback carries no user data: the one port of the
@@ -97,39 +84,37 @@ class DesktopPort final : private RunnerPort, private SessionEvents {
 DesktopPort* g_decor_owner = nullptr;
 
 DesktopPort::~DesktopPort() {
-  session_.SetEvents(nullptr);
   if (plain_toplevel_ != nullptr) xdg_toplevel_destroy(plain_toplevel_);
   if (plain_surface_ != nullptr) xdg_surface_destroy(plain_surface_);
   if (frame_ != nullptr) libdecor_frame_unref(frame_);
-  surface_.reset();
+  DropSurface(0);
   if (decor_ != nullptr) libdecor_unref(decor_);
   g_decor_owner = nullptr;
 }
 
 void DesktopPort::DecorError(libdecor* /*context*/, libdecor_error /*error*/, const char* message) {
   if (g_decor_owner == nullptr) return;
-  g_decor_owner->failed_ = true;
-  g_decor_owner->failure_ = std::string("libdecor: ") + (message != nullptr ? message : "error");
+  g_decor_owner->Fail(std::string("libdecor: ") + (message != nullptr ? message : "error"));
 }
 
-int DesktopPort::Run() {
+int DesktopPort::Start() {
   const FormProperties& properties = form_.Properties();
   // libdecor (and the plugin it loads) only for a window with a frame.
   if (properties.border_style != BorderStyle::BSNone) {
-    decor_ = libdecor_new(session_.Display(), &decor_interface_);
+    decor_ = libdecor_new(Session().Display(), &decor_interface_);
     g_decor_owner = this;
-    if (decor_ == nullptr) return ReportStartupFailure(program_, StartupFailure::NoWindow, "libdecor cannot start");
+    if (decor_ == nullptr) return ReportStartupFailure(Program(), StartupFailure::NoWindow, "libdecor cannot start");
     // libdecor learns the shell's globals in a round trip of its own; a
     // frame made before that has no toplevel yet.
-    if (wl_display_roundtrip(session_.Display()) < 0) {
-      return ReportStartupFailure(program_, StartupFailure::NoWindow, session_.LostWhy());
+    if (wl_display_roundtrip(Session().Display()) < 0) {
+      return ReportStartupFailure(Program(), StartupFailure::NoWindow, Session().LostWhy());
     }
   }
 
   // Before the compositor has said anything about the window: the scale of
   // the first output, and the normal size (a full-screen window: that
   // output's size), so Load already sees sizes close to the final ones.
-  const WaylandOutput* first = session_.Outputs().empty() ? nullptr : session_.Outputs().front().get();
+  const WaylandOutput* first = Session().Outputs().empty() ? nullptr : Session().Outputs().front().get();
   scale_ = first != nullptr ? first->scale : 1;
   const bool full_screen = properties.border_style == BorderStyle::BSNone &&
                            properties.window_state == WindowState::Maximized;
@@ -141,32 +126,24 @@ int DesktopPort::Run() {
     logical_width_ = std::max(1, PixelsOfTwips(properties.width, twips));
     logical_height_ = std::max(1, PixelsOfTwips(properties.height, twips));
   }
-  runner_.AddWindow(form_, logical_width_ * scale_, logical_height_ * scale_, TwipsPerPixel(96.0) / scale_);
-  session_.SetEvents(this);
-  const int status = runner_.Run();
-  if (failed_) {
-    std::fprintf(stderr, "%s: lost the Wayland display: %s\n", program_, failure_.c_str());
-    return 1;
-  }
-  return status;
+  TheRunner().AddWindow(form_, logical_width_ * scale_, logical_height_ * scale_, TwipsPerDevicePixel(scale_));
+  return Run();
 }
 
 void DesktopPort::Show(std::size_t /*window*/) {
   const FormProperties& properties = form_.Properties();
-  surface_ = std::make_unique<ShmSurface>(session_);
+  surface_ = &MakeSurface(0);
   if (properties.border_style == BorderStyle::BSNone) {
     ShowPlain();
     return;
   }
   frame_ = libdecor_decorate(decor_, surface_->Surface(), &frame_interface_, this);
   if (frame_ == nullptr) {
-    failed_ = true;
-    failure_ = "libdecor cannot decorate the window";
-    runner_.End(1);
+    Fail(std::string(Wording(StartupFailure::NoWindow)) + ": libdecor cannot decorate it");
     return;
   }
   libdecor_frame_set_title(frame_, properties.caption);
-  libdecor_frame_set_app_id(frame_, program_);
+  libdecor_frame_set_app_id(frame_, Program());
   if (properties.border_style == BorderStyle::FixedToolWindow) {
     // No full-screen or minimize command it did not ask for. It stays
     // resizable: libdecor fixes a window without that capability at its
@@ -187,12 +164,12 @@ void DesktopPort::ShowPlain() {
   static const xdg_toplevel_listener kToplevelListener = {
       PlainToplevelConfigure, PlainToplevelClose, [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
       [](void*, xdg_toplevel*, wl_array*) {}};
-  plain_surface_ = xdg_wm_base_get_xdg_surface(session_.WmBase(), surface_->Surface());
+  plain_surface_ = xdg_wm_base_get_xdg_surface(Session().WmBase(), surface_->Surface());
   xdg_surface_add_listener(plain_surface_, &kSurfaceListener, this);
   plain_toplevel_ = xdg_surface_get_toplevel(plain_surface_);
   xdg_toplevel_add_listener(plain_toplevel_, &kToplevelListener, this);
   xdg_toplevel_set_title(plain_toplevel_, properties.caption);
-  xdg_toplevel_set_app_id(plain_toplevel_, program_);
+  xdg_toplevel_set_app_id(plain_toplevel_, Program());
   // Maximized without a border is the whole screen: full screen on the
   // output the compositor chooses.
   if (properties.window_state == WindowState::Maximized) xdg_toplevel_set_fullscreen(plain_toplevel_, nullptr);
@@ -207,7 +184,7 @@ void DesktopPort::PlainToplevelConfigure(void* data, xdg_toplevel* /*toplevel*/,
 }
 
 void DesktopPort::PlainToplevelClose(void* data, xdg_toplevel* /*toplevel*/) {
-  static_cast<DesktopPort*>(data)->runner_.End(0);
+  static_cast<DesktopPort*>(data)->TheRunner().End(0);
 }
 
 void DesktopPort::PlainSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
@@ -220,11 +197,11 @@ void DesktopPort::Configure(libdecor_frame* /*frame*/, libdecor_configuration* c
   static_cast<DesktopPort*>(data)->Configured(configuration);
 }
 
-void DesktopPort::Close(libdecor_frame* /*frame*/, void* data) { static_cast<DesktopPort*>(data)->runner_.End(0); }
+void DesktopPort::Close(libdecor_frame* /*frame*/, void* data) { static_cast<DesktopPort*>(data)->TheRunner().End(0); }
 
 void DesktopPort::CommitRequest(libdecor_frame* /*frame*/, void* data) {
   auto* self = static_cast<DesktopPort*>(data);
-  if (self->surface_) wl_surface_commit(self->surface_->Surface());
+  if (self->surface_ != nullptr) wl_surface_commit(self->surface_->Surface());
 }
 
 void DesktopPort::Configured(libdecor_configuration* configuration) {
@@ -263,29 +240,19 @@ void DesktopPort::Sized(int width, int height) {
   configured_ = true;
   if (const int output_scale = surface_->OutputScale(); output_scale > 0) scale_ = output_scale;
   ApplySize();
-  if (!runner_.IsOnScreen(0)) {
-    // The first buffer maps the window; the runner then paints it whole.
-    surface_->CommitPending(runner_.Driver(0).TheCanvas());
-    runner_.OnScreen(0);
-  }
+  // The runner paints it whole; that first buffer maps the window.
+  TheRunner().OnScreen(0);
 }
 
 void DesktopPort::ApplySize() {
-  EventDriver& driver = runner_.Driver(0);
-  const int width = logical_width_ * scale_;
-  const int height = logical_height_ * scale_;
-  driver.Window().twips_per_pixel = TwipsPerPixel(96.0) / scale_;
   // The frame libdecor draws round the drawing area, where it draws one:
   // the title bar above it and borders of equal width on the other sides;
   // a frame the compositor draws is unknown to the window and counts 0.
   int left = 0;
   int top = 0;
   if (frame_ != nullptr) libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
-  driver.SetFrame({left * scale_, top * scale_, left * scale_, left * scale_});
-  if (width != driver.TheCanvas().Width() || height != driver.TheCanvas().Height()) {
-    runner_.Resized(0, width, height);
-  }
-  surface_->SetSize(width, height, scale_);
+  TheRunner().Driver(0).SetFrame({left * scale_, top * scale_, left * scale_, left * scale_});
+  WaylandPort::ApplySize(0, logical_width_, logical_height_, scale_);
 }
 
 void DesktopPort::FollowScale() {
@@ -296,44 +263,18 @@ void DesktopPort::FollowScale() {
   ApplySize();
 }
 
-void DesktopPort::Deliver(Runner& runner) {
-  if (!session_.Dispatch()) {
-    failed_ = true;
-    failure_ = session_.LostWhy();
-    runner.End(1);
-    return;
-  }
-  if (failed_) {
-    runner.End(1);
-    return;
-  }
-  if (session_.Signalled()) runner.End(0);
-  FollowScale();
-  // Changes that waited for a buffer go out as soon as one is back.
-  if (surface_ && runner.IsOnScreen(0)) surface_->CommitPending(runner.Driver(0).TheCanvas());
-}
-
-void DesktopPort::Present(std::size_t /*window*/, const Canvas& canvas, const std::vector<PixelRect>& rects) {
-  surface_->Present(canvas, rects);
-  if (!surface_->Healthy()) {
-    failed_ = true;
-    failure_ = "cannot make a shared-memory buffer";
-    runner_.End(1);
-  }
-}
-
 void DesktopPort::KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) {
-  if (!surface_ || surface != surface_->Surface()) return;
+  if (surface_ == nullptr || surface != surface_->Surface()) return;
   focused_ = true;
-  runner_.FocusArrived(0, keys_down);
+  TheRunner().FocusArrived(0, keys_down);
 }
 
 void DesktopPort::Key(int key, bool pressed, int shift) {
   if (!focused_) return;
   if (pressed) {
-    runner_.KeyDown(0, key, shift);
+    TheRunner().KeyDown(0, key, shift);
   } else {
-    runner_.KeyUp(0, key);
+    TheRunner().KeyUp(0, key);
   }
 }
 
@@ -345,5 +286,5 @@ int RunWaylandDesktopWindow(Form& form, const char* program_name, std::string& w
   WaylandSession session;
   if (const auto status = session.Start(program_name, WaylandSession::Role::Window, why)) return *status;
   DesktopPort port(session, form, program_name);
-  return port.Run();
+  return port.Start();
 }

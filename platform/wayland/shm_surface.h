@@ -8,6 +8,7 @@
 
 #include "platform/kit/canvas.h"
 #include "platform/wayland/buffer_ring.h"
+#include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_session.h"
 
 // A wl_surface shown from shared-memory buffers: the canvas's changed

@@ -1,8 +1,6 @@
 #include "platform/wayland/wayland_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,47 +29,102 @@ int ShiftOfModifiers(std::uint32_t depressed) {
 
 }  // namespace
 
-// The listeners of the session's objects, with access to its state.
-struct SessionListeners {
-  static WaylandSession& Of(void* data) { return *static_cast<WaylandSession*>(data); }
+namespace {
+WaylandSession& SessionOf(void* data) { return *static_cast<WaylandSession*>(data); }
+}  // namespace
 
-  // --- registry
-  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                     std::uint32_t version) {
-    WaylandSession& session = Of(data);
-    const std::string_view which = interface;
-    if (which == wl_compositor_interface.name) {
-      session.compositor_version_ = version;
-      if (version >= 4) {
-        session.compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
-      }
-    } else if (which == wl_shm_interface.name) {
-      session.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (which == wl_seat_interface.name && session.seat_ == nullptr) {
-      session.seat_version_ = std::min<std::uint32_t>(version, 5);
-      session.seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, session.seat_version_));
-      wl_seat_add_listener(session.seat_, &kSeat, &session);
-    } else if (which == wl_output_interface.name && version >= 2) {
-      session.AddOutput(name, std::min<std::uint32_t>(version, 3));
-    } else if (which == xdg_wm_base_interface.name) {
-      session.wm_base_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-      xdg_wm_base_add_listener(session.wm_base_, &kWmBase, &session);
-    } else if (which == zwlr_layer_shell_v1_interface.name) {
-      session.layer_shell_ = static_cast<zwlr_layer_shell_v1*>(
-          wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
+// The listeners of the session's objects, one group an object, with access
+// to its state.
+
+// Where the pointer enters and moves, and its buttons, for the port's events.
+struct PointerListener {
+  static void PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                           wl_fixed_t y) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr && surface != nullptr) {
+      session.events_->PointerEnter(pointer, serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     }
   }
-  static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
-    WaylandSession& session = Of(data);
-    for (std::size_t i = 0; i < session.outputs_.size(); ++i) {
-      if (session.outputs_[i]->name == name) {
-        session.DropOutput(i);
-        return;
-      }
+  static void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+  static void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr) session.events_->PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+  }
+  static void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+                            std::uint32_t state) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr && state == WL_POINTER_BUTTON_STATE_PRESSED) session.events_->PointerButton();
+  }
+  static void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void PointerFrame(void*, wl_pointer*) {}
+  static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+  static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+  static void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+  static void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+  static const wl_pointer_listener kListener;
+};
+
+// Keys for the port's events, in Linux key codes, with the shift state.
+struct KeyboardListener {
+  static void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
+  static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
+    WaylandSession& session = SessionOf(data);
+    std::vector<int> down;
+    const auto* key = static_cast<const std::uint32_t*>(keys->data);
+    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
+    if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
+  }
+  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr) session.events_->KeyboardLeave();
+  }
+  static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                          std::uint32_t state) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr) {
+      session.events_->Key(static_cast<int>(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
     }
   }
+  static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,
+                                std::uint32_t, std::uint32_t) {
+    SessionOf(data).shift_ = ShiftOfModifiers(depressed);
+  }
+  static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
-  // --- outputs
+  static const wl_keyboard_listener kListener;
+};
+
+// The seat's keyboard and pointer as it offers them, and the shell's ping.
+struct SeatListener {
+  static void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+    WaylandSession& session = SessionOf(data);
+    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (keyboard && session.keyboard_ == nullptr) {
+      session.keyboard_ = wl_seat_get_keyboard(seat);
+      wl_keyboard_add_listener(session.keyboard_, &KeyboardListener::kListener, &session);
+    } else if (!keyboard && session.keyboard_ != nullptr) {
+      session.ReleaseKeyboard();
+    }
+    if (pointer && session.pointer_ == nullptr) {
+      session.pointer_ = wl_seat_get_pointer(seat);
+      wl_pointer_add_listener(session.pointer_, &PointerListener::kListener, &session);
+    } else if (!pointer && session.pointer_ != nullptr) {
+      session.ReleasePointer();
+    }
+  }
+  static void SeatName(void*, wl_seat*, const char*) {}
+
+  // A compositor pings to see that the client still answers.
+  static void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+  static const wl_seat_listener kListener;
+  static const xdg_wm_base_listener kWmBase;
+};
+
+// An output's mode and scale; done once every property has arrived.
+struct OutputListener {
   static void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                              const char*, const char*, std::int32_t) {}
   static void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
@@ -91,91 +144,60 @@ struct SessionListeners {
     if (output->session->events_ != nullptr) output->session->events_->OutputReady(*output);
   }
 
-  // --- seat
-  static void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
-    WaylandSession& session = Of(data);
-    const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-    const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
-    if (keyboard && session.keyboard_ == nullptr) {
-      session.keyboard_ = wl_seat_get_keyboard(seat);
-      wl_keyboard_add_listener(session.keyboard_, &kKeyboard, &session);
-    } else if (!keyboard && session.keyboard_ != nullptr) {
-      session.ReleaseKeyboard();
-    }
-    if (pointer && session.pointer_ == nullptr) {
-      session.pointer_ = wl_seat_get_pointer(seat);
-      wl_pointer_add_listener(session.pointer_, &kPointer, &session);
-    } else if (!pointer && session.pointer_ != nullptr) {
-      session.ReleasePointer();
-    }
-  }
-  static void SeatName(void*, wl_seat*, const char*) {}
-
-  // A compositor pings to see that the client still answers.
-  static void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
-
-  // --- keyboard
-  static void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
-  static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
-    WaylandSession& session = Of(data);
-    std::vector<int> down;
-    const auto* key = static_cast<const std::uint32_t*>(keys->data);
-    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
-    if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
-  }
-  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-    WaylandSession& session = Of(data);
-    if (session.events_ != nullptr) session.events_->KeyboardLeave();
-  }
-  static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
-                          std::uint32_t state) {
-    WaylandSession& session = Of(data);
-    if (session.events_ != nullptr) {
-      session.events_->Key(static_cast<int>(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
-    }
-  }
-  static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,
-                                std::uint32_t, std::uint32_t) {
-    Of(data).shift_ = ShiftOfModifiers(depressed);
-  }
-  static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
-
-  // --- pointer
-  static void PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-                           wl_fixed_t y) {
-    WaylandSession& session = Of(data);
-    if (session.events_ != nullptr && surface != nullptr) {
-      session.events_->PointerEnter(pointer, serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-    }
-  }
-  static void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
-  static void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    WaylandSession& session = Of(data);
-    if (session.events_ != nullptr) session.events_->PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-  }
-  static void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
-                            std::uint32_t state) {
-    WaylandSession& session = Of(data);
-    if (session.events_ != nullptr && state == WL_POINTER_BUTTON_STATE_PRESSED) session.events_->PointerButton();
-  }
-  static void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-  static void PointerFrame(void*, wl_pointer*) {}
-  static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
-  static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-  static void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-  static void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-
-  static constexpr wl_registry_listener kRegistry = {Global, GlobalRemove};
-  static constexpr wl_output_listener kOutput = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
-  static constexpr xdg_wm_base_listener kWmBase = {WmBasePing};
-  static constexpr wl_seat_listener kSeat = {SeatCapabilities, SeatName};
-  static constexpr wl_keyboard_listener kKeyboard = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
-                                                     KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
-  static constexpr wl_pointer_listener kPointer = {PointerEnter,      PointerLeave,    PointerMotion,
-                                                   PointerButton,     PointerAxis,     PointerFrame,
-                                                   PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
-                                                   PointerAxisValue120};
+  static const wl_output_listener kListener;
 };
+
+// The globals the compositor offers, bound as they are announced.
+struct RegistryListener {
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t version) {
+    WaylandSession& session = SessionOf(data);
+    const std::string_view which = interface;
+    if (which == wl_compositor_interface.name) {
+      session.compositor_version_ = version;
+      if (version >= 4) {
+        session.compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+      }
+    } else if (which == wl_shm_interface.name) {
+      session.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (which == wl_seat_interface.name && session.seat_ == nullptr) {
+      session.seat_version_ = std::min<std::uint32_t>(version, 5);
+      session.seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, session.seat_version_));
+      wl_seat_add_listener(session.seat_, &SeatListener::kListener, &session);
+    } else if (which == wl_output_interface.name && version >= 2) {
+      session.AddOutput(name, std::min<std::uint32_t>(version, 3));
+    } else if (which == xdg_wm_base_interface.name) {
+      session.wm_base_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+      xdg_wm_base_add_listener(session.wm_base_, &SeatListener::kWmBase, &session);
+    } else if (which == zwlr_layer_shell_v1_interface.name) {
+      session.layer_shell_ = static_cast<zwlr_layer_shell_v1*>(
+          wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
+    }
+  }
+  static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    WaylandSession& session = SessionOf(data);
+    for (std::size_t i = 0; i < session.outputs_.size(); ++i) {
+      if (session.outputs_[i]->name == name) {
+        session.DropOutput(i);
+        return;
+      }
+    }
+  }
+
+  static const wl_registry_listener kListener;
+};
+
+const wl_registry_listener RegistryListener::kListener = {Global, GlobalRemove};
+const wl_output_listener OutputListener::kListener = {OutputGeometry, OutputMode, OutputDone,
+                                                      OutputScale,    OutputText, OutputText};
+const wl_seat_listener SeatListener::kListener = {SeatCapabilities, SeatName};
+const xdg_wm_base_listener SeatListener::kWmBase = {WmBasePing};
+const wl_keyboard_listener KeyboardListener::kListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                          KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
+const wl_pointer_listener PointerListener::kListener = {PointerEnter,      PointerLeave,    PointerMotion,
+                                                        PointerButton,     PointerAxis,     PointerFrame,
+                                                        PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
+                                                        PointerAxisValue120};
 
 std::string WaylandSession::DisplayNaming() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -194,7 +216,7 @@ bool WaylandSession::Connect(std::string& why) {
     return false;
   }
   registry_ = wl_display_get_registry(display_);
-  wl_registry_add_listener(registry_, &SessionListeners::kRegistry, this);
+  wl_registry_add_listener(registry_, &RegistryListener::kListener, this);
   // The first round trip lists the globals, the second brings what the
   // outputs and the seat say about themselves.
   if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
@@ -236,7 +258,7 @@ void WaylandSession::AddOutput(std::uint32_t name, std::uint32_t version) {
   output->version = version;
   output->session = this;
   output->output = static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, version));
-  wl_output_add_listener(output->output, &SessionListeners::kOutput, output.get());
+  wl_output_add_listener(output->output, &OutputListener::kListener, output.get());
   outputs_.push_back(std::move(output));
 }
 
@@ -342,34 +364,4 @@ WaylandSession::~WaylandSession() {
   if (registry_ != nullptr) wl_registry_destroy(registry_);
   wl_display_flush(display_);
   wl_display_disconnect(display_);
-}
-
-ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
-  ShmBuffer made;
-  const int stride = width * 4;
-  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
-  const int fd = memfd_create("canvas", MFD_CLOEXEC);
-  if (fd < 0) return made;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-    close(fd);
-    return made;
-  }
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (memory == MAP_FAILED) {
-    close(fd);
-    return made;
-  }
-  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-  made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-  wl_shm_pool_destroy(pool);
-  close(fd);
-  made.pixels = static_cast<std::uint32_t*>(memory);
-  made.bytes = bytes;
-  return made;
-}
-
-void DestroyShmBuffer(ShmBuffer& buffer) {
-  if (buffer.buffer != nullptr) wl_buffer_destroy(buffer.buffer);
-  if (buffer.pixels != nullptr) munmap(buffer.pixels, buffer.bytes);
-  buffer = {};
 }

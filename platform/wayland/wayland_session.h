@@ -128,15 +128,9 @@ class WaylandSession {
   bool signalled_ = false;
   bool read_failed_ = false;
 
-  friend struct SessionListeners;
+  friend struct RegistryListener;
+  friend struct OutputListener;
+  friend struct SeatListener;
+  friend struct KeyboardListener;
+  friend struct PointerListener;
 };
-
-// A shared-memory buffer of width x height XRGB8888 pixels.
-struct ShmBuffer {
-  wl_buffer* buffer = nullptr;
-  std::uint32_t* pixels = nullptr;
-  std::size_t bytes = 0;
-};
-// Makes one (null buffer when memory or the compositor refuses).
-ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height);
-void DestroyShmBuffer(ShmBuffer& buffer);

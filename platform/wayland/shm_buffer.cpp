@@ -1,0 +1,34 @@
+#include "platform/wayland/shm_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
+  ShmBuffer made;
+  const int stride = width * 4;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+  const int fd = memfd_create("canvas", MFD_CLOEXEC);
+  if (fd < 0) return made;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    close(fd);
+    return made;
+  }
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    close(fd);
+    return made;
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+  made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  made.pixels = static_cast<std::uint32_t*>(memory);
+  made.bytes = bytes;
+  return made;
+}
+
+void DestroyShmBuffer(ShmBuffer& buffer) {
+  if (buffer.buffer != nullptr) wl_buffer_destroy(buffer.buffer);
+  if (buffer.pixels != nullptr) munmap(buffer.pixels, buffer.bytes);
+  buffer = {};
+}
