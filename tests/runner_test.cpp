@@ -201,8 +201,8 @@ TEST(Runner, KeysReachTheFormAndAnUnloadInKeyDownEndsTheRun) {
 }
 
 // What ends a saver that shows itself: a key, a button, or the pointer more
-// than 4 px from where it was first seen (on either axis), counted afresh on
-// entering another surface.
+// than 4 px from where it was first seen, counted afresh on entering another
+// surface.
 TEST(SaverInput, EndsOnAKeyAButtonOrAPointerThatMovedAway) {
   struct Case {
     const char* name;
@@ -214,7 +214,8 @@ TEST(SaverInput, EndsOnAKeyAButtonOrAPointerThatMovedAway) {
       {"a button", [](SaverInput& in) { in.Button(); }, true},
       {"the first position seen", [](SaverInput& in) { in.PointerAt(500, 500); }, false},
       {"2 px away", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(12, 8); }, false},
-      {"4 px on each axis", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(14, 6); }, false},
+      {"4 px along a diagonal", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(12.8, 7.2); }, false},
+      {"3 across and 4 down", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(13, 14); }, true},
       {"5 px across", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(15, 10); }, true},
       {"5 px up", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(10, 5); }, true},
       {"small steps adding up", [](SaverInput& in) {

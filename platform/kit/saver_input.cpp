@@ -13,5 +13,5 @@ void SaverInput::PointerAt(double x, double y) {
     start_ = Point{x, y};
     return;
   }
-  if (std::abs(x - start_->x) > kPointerSlack || std::abs(y - start_->y) > kPointerSlack) runner_.End(0);
+  if (std::hypot(x - start_->x, y - start_->y) > kPointerSlack) runner_.End(0);
 }

@@ -5,8 +5,8 @@
 class Runner;
 
 // When a screen saver that shows itself (not in a host's window) ends: on
-// the user's first key, button or wheel turn, or once the pointer has moved
-// more than kPointerSlack pixels on either axis from where it was first
+// the user's first key, button or wheel turn, or once the pointer is more
+// than kPointerSlack pixels (in a straight line) from where it was first
 // seen. Window systems send moves of no distance (the first one above all),
 // and a table may shake a little, so a small move is no return of the user.
 class SaverInput {
