@@ -37,11 +37,11 @@ make_artifacts() {
 checks=0
 failures=0
 # ok NAME: count a check that passed and print its line.
-ok() { checks=$((checks + 1)); echo "ok - $1"; }
+ok() { checks=$((checks + 1)); echo "ok - $1"; _tap_recorded=1; }
 # not_ok NAME: count a check that failed and print its line.
-not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; _tap_recorded=1; }
 # skip NAME WHY: count a check that cannot be made here, as TAP's "# skip".
-skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; }
+skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; _tap_recorded=1; }
 # verdict NAME SEEN: ok when the command just before it succeeded, else not ok showing the value SEEN.
 #
 # SEEN is often a command substitution ("$(lit "$shot")"), and bash sets $?
@@ -50,12 +50,32 @@ skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; }
 # So a DEBUG trap (run before each command, ahead of its expansions) keeps the
 # status of every command but those inside verdict itself, and verdict reads
 # that. functrace makes the trap reach the tests' own functions too.
+#
+# A verdict right after another verdict (or check, ok, not_ok, skip), with no
+# command between them, would read that one's status, which is 0 whatever
+# was seen: such a verdict is not ok. ok, not_ok and skip set _tap_recorded,
+# and the trap clears it on the next command that is not a call of a
+# function (the commands inside the function are the check). The commands of
+# a subshell, ( ... ), are out of the trap's reach: a check is written in
+# { ... } or a function.
 _tap_status=0
+_tap_recorded=0
 set -o functrace
-trap '_tap_rc=$?; [[ ${FUNCNAME[0]:-} == verdict ]] || _tap_status=$_tap_rc' DEBUG
+trap '_tap_rc=$?
+case ${FUNCNAME[0]:-} in
+  verdict | ok | not_ok | skip) ;;
+  *) _tap_status=$_tap_rc
+     declare -F -- "${BASH_COMMAND%% *}" >/dev/null || _tap_recorded=0 ;;
+esac' DEBUG
 verdict() {
   local rc=$_tap_status
-  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
+  if [ "$_tap_recorded" = 1 ]; then
+    not_ok "$1 (no check of its own: nothing ran since the check before it)"
+  elif [ "$rc" -eq 0 ]; then
+    ok "$1"
+  else
+    not_ok "$1 (saw: $2)"
+  fi
 }
 # check NAME COMMAND...: ok when COMMAND succeeds, else not ok.
 check() {
