@@ -65,7 +65,7 @@ trap '_tap_rc=$?
 case ${FUNCNAME[0]:-} in
   verdict | ok | not_ok | skip) ;;
   *) _tap_status=$_tap_rc
-     declare -F -- "${BASH_COMMAND%% *}" >/dev/null || _tap_recorded=0 ;;
+     declare -F -- "${BASH_COMMAND%% *}" >/dev/null 2>&1 || _tap_recorded=0 ;;
 esac' DEBUG
 verdict() {
   local rc=$_tap_status

@@ -9,9 +9,10 @@
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# A script of the kind the tests are, run on its own: its TAP lines and status.
+# A script of the kind the tests are, run on its own: its TAP lines (and
+# anything the helpers write on stderr) and status.
 run_script() {
-  bash -c 'source "$1"; shift; eval "$1"' _ "$here/tap.sh" "$1"
+  bash -c 'source "$1"; shift; eval "$1"' _ "$here/tap.sh" "$1" 2>&1
 }
 
 failures=0
@@ -49,6 +50,7 @@ a verdict right after ok or skip fails|ok a; verdict b y; skip c z; verdict d w;
 a function holding only a verdict, called twice|f() { verdict a x; }; true; f; f; finish|ok - a\nnot ok - a (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
 a function as the check between two verdicts|g() { [ 1 = 1 ]; }; true; verdict a x; g; verdict b y; finish|ok - a\nok - b\n1..2|0
 a group as the check between two verdicts|true; verdict a x; { [ 1 = 2 ]; }; verdict b y; finish|ok - a\nnot ok - b (saw: y)\n1..2\n# 1 of 2 checks failed|1
+an assignment as the check between two verdicts, with nothing on stderr|true; verdict a x; v=1; verdict b y; finish|ok - a\nok - b\n1..2|0
 check runs its command|check a false; check b true; finish|not ok - a\nok - b\n1..2\n# 1 of 2 checks failed|1
 skip counts as a check, not a failure|skip a "no display"; finish|ok - a # skip: no display\n1..1|0
 EOF_CASES
