@@ -22,6 +22,20 @@ require_commands() {
   done
 }
 
+# skip_all WHY: the whole test cannot run here: TAP's "1..0 # skip: WHY" and
+# exit 77, which CTest counts as skipped. In CI (VELORIN_CI=1, set by
+# tools/fresh-root-check) every test can run, so there a skip is a failure:
+# a "not ok" line saying why and exit 1.
+skip_all() {
+  if [ "${VELORIN_CI:-0}" != 0 ]; then
+    echo "not ok - the test runs here (it cannot: $1)"
+    echo "1..1"
+    exit 1
+  fi
+  echo "1..0 # skip: $1"
+  exit 77
+}
+
 # make_artifacts NAME: artifacts := $WINDOW_TEST_ARTIFACTS (made if needed), else a fresh NAME.XXXXXX temporary folder; exit 2 on failure.
 make_artifacts() {
   if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
