@@ -134,11 +134,11 @@ TEST(PlenwickFrames, ADrawingAreaWithNoHeightLeavesTheDiscsWhereTheyAre) {
 TEST(PlenwickFrames, DiscsReachTheWholeAreaAfterAResizeOnlyThroughNewColumns) {
   SeededRun run(6, 100, 60);
   run.host.Resize(400, 300);
+  // Loaded at 60 rows, no disc is low enough to pass the new bottom edge in
+  // one tick, so none has had a new column yet.
   run.Ticks(1);
   for (const Particle& particle : run.form.Set().Particles) {
-    if (particle.Y <= 300) {
-      EXPECT_LE(particle.X, 101) << "a column beyond the load-time width before wrapping";
-    }
+    EXPECT_LE(particle.X, 101) << "a column beyond the load-time width before wrapping";
   }
   run.Ticks(400);
   int beyond = 0;

@@ -10,31 +10,68 @@
 namespace {
 
 TEST(PresentPlan, CoversEveryDirtyPixelWithFewerRectanglesInsideTheArea) {
-  std::mt19937 generator(3);
-  std::uniform_int_distribution<int> x(-20, 660), y(-20, 500), size(1, 40);
-  PresentPlan plan;
-  plan.Resize(640, 480);
-  for (int frame = 0; frame < 50; ++frame) {
-    DirtyRegion dirty;
-    std::vector<PixelRect> added;
-    for (int i = 0; i < 200; ++i) {
-      const PixelRect rect{x(generator), y(generator), i % 10 == 0 ? size(generator) : 1, i % 10 == 0 ? 2 : 1};
-      dirty.Add(rect);
-      added.push_back(rect);
-    }
-    const std::vector<PixelRect>& planned = plan.Plan(dirty);
-    EXPECT_LE(planned.size(), dirty.Count());
-    for (const PixelRect& rect : planned) {
-      ASSERT_FALSE(rect.Empty());
-      ASSERT_TRUE((PixelRect{0, 0, 640, 480}).Contains(rect));
-    }
-    for (const PixelRect& rect : added) {
-      for (int py = std::max(rect.y, 0); py < std::min(rect.Bottom(), 480); ++py) {
-        for (int px = std::max(rect.x, 0); px < std::min(rect.Right(), 640); ++px) {
-          ASSERT_TRUE(Covered(planned, px, py)) << px << "," << py;
+  // With the compositors' limit and with none (the X11 port's).
+  for (const std::size_t most : {PresentPlan::kMostRectangles, PresentPlan::kUnlimited}) {
+    SCOPED_TRACE(most == PresentPlan::kUnlimited ? "unlimited" : "at most 20");
+    std::mt19937 generator(3);
+    std::uniform_int_distribution<int> x(-20, 660), y(-20, 500), size(1, 40);
+    PresentPlan plan;
+    plan.Resize(640, 480);
+    for (int frame = 0; frame < 50; ++frame) {
+      DirtyRegion dirty;
+      std::vector<PixelRect> added;
+      for (int i = 0; i < 200; ++i) {
+        const PixelRect rect{x(generator), y(generator), i % 10 == 0 ? size(generator) : 1, i % 10 == 0 ? 2 : 1};
+        dirty.Add(rect);
+        added.push_back(rect);
+      }
+      const std::vector<PixelRect>& planned = plan.Plan(dirty, most);
+      EXPECT_LE(planned.size(), std::min(dirty.Count(), most));
+      for (const PixelRect& rect : planned) {
+        ASSERT_FALSE(rect.Empty());
+        ASSERT_TRUE((PixelRect{0, 0, 640, 480}).Contains(rect));
+      }
+      for (const PixelRect& rect : added) {
+        for (int py = std::max(rect.y, 0); py < std::min(rect.Bottom(), 480); ++py) {
+          for (int px = std::max(rect.x, 0); px < std::min(rect.Right(), 640); ++px) {
+            ASSERT_TRUE(Covered(planned, px, py)) << px << "," << py;
+          }
         }
       }
     }
+  }
+}
+
+TEST(PresentPlan, KeepsToTheCountAskedAndWithNoLimitToTheDotsThemselves) {
+  // 64 dots, each alone in its row of cells, so step 1 can join none of
+  // them: with no limit the plan is the dots themselves; with a limit, the
+  // coarser cells and the merges bring it down to exactly that many.
+  struct Case {
+    const char* name;
+    std::size_t most;
+    std::size_t rectangles;
+  };
+  const Case cases[] = {
+      {"unlimited, as the X11 port plans", PresentPlan::kUnlimited, 64},
+      {"the compositors' limit", PresentPlan::kMostRectangles, PresentPlan::kMostRectangles},
+      {"one", 1, 1},
+      {"none asked counts as one", 0, 1},
+  };
+  std::vector<PixelRect> dots;
+  DirtyRegion dirty;
+  for (int i = 0; i < 64; ++i) {
+    dots.push_back({29 * i, 16 * i + 3, 1, 1});
+    dirty.Add(dots.back());
+  }
+  for (const Case& c : cases) {
+    PresentPlan plan;
+    plan.Resize(1920, 1080);
+    const std::vector<PixelRect>& planned = plan.Plan(dirty, c.most);
+    EXPECT_EQ(planned.size(), c.rectangles) << c.name;
+    if (c.most == PresentPlan::kUnlimited) {
+      EXPECT_EQ(planned, dots) << c.name;
+    }
+    for (const PixelRect& dot : dots) ASSERT_TRUE(Covered(planned, dot.x, dot.y)) << c.name << ": " << dot.x << "," << dot.y;
   }
 }
 

@@ -18,7 +18,9 @@
 # namespace of its own (unshare --mount), mounts it over
 # /usr/libexec/xscreensaver and /usr/share/applications/screensavers; the
 # machine's own folders are never written and nothing else sees the mounts.
-# That needs root: as another user the test is skipped (exit 77).
+# That needs root, and a root folder that is a mount point (a chroot made on a
+# plain folder gives a namespace no private mounts): elsewhere the test is
+# skipped (exit 77), saying which; in CI (VELORIN_CI=1) it fails instead.
 # Prints one "ok - ..." or "not ok - ..." line per check, the measured times
 # and the screenshots as "# ..." lines, and a plan line; exits 1 if any check
 # failed. Screenshots and logs are kept in $WINDOW_TEST_ARTIFACTS (created if
@@ -40,19 +42,15 @@ programs=(velorin plenwick)
 if [ "${MATE_SAVER_TEST_ROOT:-}" = "" ]; then
   # shellcheck source-path=SCRIPTDIR source=../harness/tap.sh
   source "$here/../harness/tap.sh"
-  if [ "$(id -u)" != 0 ]; then
-    echo "1..0 # skip: needs root, to mount the package's folders over /usr in a mount namespace of its own"
-    exit 77
-  fi
+  [ "$(id -u)" = 0 ] ||
+    skip_all "needs root, to mount the package's folders over /usr in a mount namespace of its own"
   require_commands mate-screensaver mate-screensaver-command dbus-run-session gsettings unshare mount Xvfb \
     xwininfo import convert pgrep
   # A chroot whose root is no mount point (as some build roots are) cannot
   # give a namespace private mounts: the package's folders cannot be put in
   # place there without touching the machine's own /usr.
-  if ! why=$(unshare --mount -- true 2>&1); then
-    echo "1..0 # skip: cannot make a mount namespace with private mounts here: $why"
-    exit 77
-  fi
+  why=$(unshare --mount -- true 2>&1) ||
+    skip_all "cannot make a mount namespace with private mounts here (is / a mount point?): $why"
   [ -x /usr/libexec/dconf-service ] ||
     { echo "$0: dconf-service is not installed; bash tools/install-deps --test installs it" >&2; exit 2; }
   root=$(mktemp -d "${TMPDIR:-/tmp}/mate-saver.XXXXXX") || exit 2

@@ -2,10 +2,11 @@
 # The screen savers on native Wayland: sway's headless backend with two
 # outputs of different sizes (swaymsg create_output), the savers given only
 # WAYLAND_DISPLAY, checked from outside with grim per output, wtype's virtual
-# keyboard and signals; then weston's headless backend, which offers no
-# layer shell, for the one-line refusal.
+# keyboard, a virtual pointer (the POINTER client: moves and a button),
+# signals and swayidle; then weston's headless backend, which offers no layer
+# shell, for the one-line refusal.
 #
-#   tests/desktop/wayland_saver_test.sh VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH
+#   tests/desktop/wayland_saver_test.sh VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH POINTER
 #
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. As root, the compositors and savers run
@@ -14,8 +15,8 @@
 
 set -u
 
-if [ $# -ne 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
-  echo "usage: $0 <path-to-velorin-saver> <path-to-plenwick-saver> <path-to-frame_match>" >&2
+if [ $# -ne 4 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ] || [ ! -x "$4" ]; then
+  echo "usage: $0 <path-to-velorin-saver> <path-to-plenwick-saver> <path-to-frame_match> <path-to-virtual_pointer>" >&2
   exit 2
 fi
 matcher=$3
@@ -23,11 +24,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands sway swaymsg grim wtype jq weston setpriv convert
+require_commands sway swaymsg grim wtype jq weston setpriv convert swayidle
 make_artifacts wayland-saver
 
 start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
-if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
+if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2") || ! pointer=$(session_copy "$4"); then
   not_ok "copies of the executables for the session's user"
   finish
 fi
@@ -97,6 +98,68 @@ verdict "velorin-saver: a key ends it with status 0 within 2 s" "$status"
 end_run "$pid"
 
 # ---------------------------------------------------------------------------
+# The pointer (a virtual pointer device, made anew by each run of the
+# client): a button ends the saver, and so does a move of more than 4 px from
+# where the pointer came in, but not a smaller one. Before the saver starts,
+# the pointer is put at 100,100 (pushed into the layout's top left corner,
+# then moved), well inside the first output; with the saver up, the device's
+# first move brings it in, and the moves that count come after.
+pointer_fifo=$artifacts/pointer.in
+mkfifo "$pointer_fifo"
+# _holding: 0 once the pointer client has made its moves and holds the device.
+_holding() { grep -qx holding "$artifacts/pointer-$case_name.out"; }
+while IFS='|' read -r -u 4 case_name steps ends; do
+  [ -n "$case_name" ] || continue
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" "$pointer" move -5000 -5000 move 100 100 \
+    >/dev/null 2>"$artifacts/pointer-place.err"
+  verdict "velorin-saver, pointer ($case_name): the client puts the pointer in place" \
+    "$(head -n 3 "$artifacts/pointer-place.err")"
+  launch_saver "pointer-saver-$case_name" "$velorin"
+  if ! wait_until 10 _covered HEADLESS-1 20; then
+    not_ok "velorin-saver, pointer ($case_name): the output shows dots within 10 s"
+    end_run "$pid"
+    continue
+  fi
+  saver=$pid
+  # The client's stdin: held open here (read and write, so opening does not
+  # wait for the other end) until the test tells it to go on.
+  exec {to_pointer}<>"$pointer_fifo"
+  # shellcheck disable=SC2086  # the steps are words on purpose
+  launch "pointer-$case_name" "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" "$pointer" \
+    wait 500 move 1 0 wait 300 $steps <&"$to_pointer"
+  client=$pid
+  if [ "$ends" = yes ]; then
+    ended_status "$saver" 3
+    [ "$status" = 0 ]
+    verdict "velorin-saver: $case_name ends it with status 0 within 3 s" "$status"
+  else
+    wait_until 10 _holding
+    sleep 1
+    alive "velorin-saver: $case_name leave it running" "$saver"
+    # The same device moved 8 px more: the moves above did reach the saver.
+    running=no
+    kill -0 "$saver" 2>/dev/null && running=yes
+    echo go >&"$to_pointer"
+    ended_status "$saver" 3
+    [ "$running" = yes ] && [ "$status" = 0 ]
+    verdict "velorin-saver: after $case_name, a move of 8 px more ends it with status 0" \
+      "running before that move: $running; status $status"
+  fi
+  ended_status "$client" 5
+  [ "$status" = 0 ]
+  verdict "velorin-saver, pointer ($case_name): the client made its moves" \
+    "status $status: $(head -n 3 "$artifacts/pointer-$case_name.err")"
+  exec {to_pointer}>&-
+  show_stderr "pointer-saver-$case_name"
+  end_runs "$saver" "$client"
+done 4<<'EOF_POINTER'
+moves of 2 px back and forth|move 2 0 wait 300 move -2 0 wait 300 move 2 2 wait 300 move -2 -2 wait 300 hold move 8 0|no
+a move of 5 px|move 5 0|yes
+a move of 3 px across and 4 down (5 px)|move 3 4|yes
+a button|button|yes
+EOF_POINTER
+
+# ---------------------------------------------------------------------------
 # Plenwick's saver: coloured discs on both outputs, different on each.
 launch_saver plenwick "$plenwick" --wayland
 if wait_until 10 _covered HEADLESS-1 20 && wait_until 5 _covered HEADLESS-2 20; then
@@ -137,28 +200,24 @@ done
 # Started by an idle daemon, as the README tells: swayidle starts the saver
 # once the seat has been idle for 1 s; a key ends the saver with status 0,
 # and swayidle goes on.
-if command -v swayidle >/dev/null; then
-  # swayidle detaches what it starts; the shell it runs writes the saver's
-  # PID down before it becomes the saver.
-  saver_pid_file=$WAYLAND_SESSION_DIR/home/saver.pid
-  launch swayidle "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" \
-    swayidle timeout 1 "echo \$\$ >$saver_pid_file; exec $velorin"
-  idle_pid=$pid
-  _saver_started() { saver_pid=$(cat "$saver_pid_file" 2>/dev/null); [ -n "$saver_pid" ]; }
-  if wait_until 6 _saver_started && wait_until 5 _covered HEADLESS-1 20; then
-    ok "swayidle timeout 1 '$(basename "$velorin")': the saver covers the output after 1 s idle"
-    "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 300 a
-    wait_gone "$saver_pid" 2
-    verdict "swayidle's saver: a key ends it within 2 s" "still running"
-    alive "swayidle goes on" "$idle_pid"
-  else
-    not_ok "swayidle starts the saver, which covers the output, within 10 s"
-  fi
-  show_stderr swayidle
-  end_run "$idle_pid"
+# swayidle detaches what it starts; the shell it runs writes the saver's
+# PID down before it becomes the saver.
+saver_pid_file=$WAYLAND_SESSION_DIR/home/saver.pid
+launch swayidle "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" \
+  swayidle timeout 1 "echo \$\$ >$saver_pid_file; exec $velorin"
+idle_pid=$pid
+_saver_started() { saver_pid=$(cat "$saver_pid_file" 2>/dev/null); [ -n "$saver_pid" ]; }
+if wait_until 6 _saver_started && wait_until 5 _covered HEADLESS-1 20; then
+  ok "swayidle timeout 1 '$(basename "$velorin")': the saver covers the output after 1 s idle"
+  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" wtype -s 300 a
+  wait_gone "$saver_pid" 2
+  verdict "swayidle's saver: a key ends it within 2 s" "still running"
+  alive "swayidle goes on" "$idle_pid"
 else
-  skip "swayidle starts the saver" "swayidle is not installed"
+  not_ok "swayidle starts the saver, which covers the output, within 10 s"
 fi
+show_stderr swayidle
+end_run "$idle_pid"
 
 # ---------------------------------------------------------------------------
 # A compositor without layer shell (weston's headless backend): one line

@@ -22,6 +22,20 @@ require_commands() {
   done
 }
 
+# skip_all WHY: the whole test cannot run here: TAP's "1..0 # skip: WHY" and
+# exit 77, which CTest counts as skipped. In CI (VELORIN_CI=1, set by
+# tools/fresh-root-check) every test can run, so there a skip is a failure:
+# a "not ok" line saying why and exit 1.
+skip_all() {
+  if [ "${VELORIN_CI:-0}" != 0 ]; then
+    echo "not ok - the test runs here (it cannot: $1)"
+    echo "1..1"
+    exit 1
+  fi
+  echo "1..0 # skip: $1"
+  exit 77
+}
+
 # make_artifacts NAME: artifacts := $WINDOW_TEST_ARTIFACTS (made if needed), else a fresh NAME.XXXXXX temporary folder; exit 2 on failure.
 make_artifacts() {
   if [ -n "${WINDOW_TEST_ARTIFACTS:-}" ]; then
@@ -37,11 +51,11 @@ make_artifacts() {
 checks=0
 failures=0
 # ok NAME: count a check that passed and print its line.
-ok() { checks=$((checks + 1)); echo "ok - $1"; }
+ok() { checks=$((checks + 1)); echo "ok - $1"; _tap_recorded=1; }
 # not_ok NAME: count a check that failed and print its line.
-not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; }
+not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; _tap_recorded=1; }
 # skip NAME WHY: count a check that cannot be made here, as TAP's "# skip".
-skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; }
+skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; _tap_recorded=1; }
 # verdict NAME SEEN: ok when the command just before it succeeded, else not ok showing the value SEEN.
 #
 # SEEN is often a command substitution ("$(lit "$shot")"), and bash sets $?
@@ -50,12 +64,32 @@ skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; }
 # So a DEBUG trap (run before each command, ahead of its expansions) keeps the
 # status of every command but those inside verdict itself, and verdict reads
 # that. functrace makes the trap reach the tests' own functions too.
+#
+# A verdict right after another verdict (or check, ok, not_ok, skip), with no
+# command between them, would read that one's status, which is 0 whatever
+# was seen: such a verdict is not ok. ok, not_ok and skip set _tap_recorded,
+# and the trap clears it on the next command that is not a call of a
+# function (the commands inside the function are the check). The commands of
+# a subshell, ( ... ), are out of the trap's reach: a check is written in
+# { ... } or a function.
 _tap_status=0
+_tap_recorded=0
 set -o functrace
-trap '_tap_rc=$?; [[ ${FUNCNAME[0]:-} == verdict ]] || _tap_status=$_tap_rc' DEBUG
+trap '_tap_rc=$?
+case ${FUNCNAME[0]:-} in
+  verdict | ok | not_ok | skip) ;;
+  *) _tap_status=$_tap_rc
+     declare -F -- "${BASH_COMMAND%% *}" >/dev/null 2>&1 || _tap_recorded=0 ;;
+esac' DEBUG
 verdict() {
   local rc=$_tap_status
-  if [ "$rc" -eq 0 ]; then ok "$1"; else not_ok "$1 (saw: $2)"; fi
+  if [ "$_tap_recorded" = 1 ]; then
+    not_ok "$1 (no check of its own: nothing ran since the check before it)"
+  elif [ "$rc" -eq 0 ]; then
+    ok "$1"
+  else
+    not_ok "$1 (saw: $2)"
+  fi
 }
 # check NAME COMMAND...: ok when COMMAND succeeds, else not ok.
 check() {

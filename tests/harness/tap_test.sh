@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The TAP helpers themselves: verdict takes the status of the check before
 # it, whatever the commands in its own arguments return, at the top level
-# and inside a test's functions; check runs its command; finish counts.
+# and inside a test's functions, and fails when there is no check between it
+# and the one before; check runs its command; finish counts.
 #
 #   tests/harness/tap_test.sh
 
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# A script of the kind the tests are, run on its own: its TAP lines and status.
+# A script of the kind the tests are, run on its own: its TAP lines (and
+# anything the helpers write on stderr) and status.
 run_script() {
-  bash -c 'source "$1"; shift; eval "$1"' _ "$here/tap.sh" "$1"
+  bash -c 'source "$1"; shift; eval "$1"' _ "$here/tap.sh" "$1" 2>&1
 }
 
 failures=0
@@ -42,6 +44,13 @@ failed check inside a function|f() { [ 1 = 2 ]; verdict a "$(echo seen)"; }; f; 
 passed check inside a function|f() { [ 1 = 1 ]; verdict a "$(false)"; }; f; finish|ok - a\n1..1|0
 status of a function's return|f() { return 3; }; f; verdict a "$(f)"; finish|not ok - a (saw: )\n1..1\n# 1 of 1 checks failed|1
 two verdicts in a row read their own checks|false; verdict a x; true; verdict b "$(false)"; finish|not ok - a (saw: x)\nok - b\n1..2\n# 1 of 2 checks failed|1
+a second verdict with no check between fails|true; verdict a x; verdict b y; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
+a verdict right after check fails|check a true; verdict b y; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
+a verdict right after ok or skip fails|ok a; verdict b y; skip c z; verdict d w; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\nok - c # skip: z\nnot ok - d (no check of its own: nothing ran since the check before it)\n1..4\n# 2 of 4 checks failed|1
+a function holding only a verdict, called twice|f() { verdict a x; }; true; f; f; finish|ok - a\nnot ok - a (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
+a function as the check between two verdicts|g() { [ 1 = 1 ]; }; true; verdict a x; g; verdict b y; finish|ok - a\nok - b\n1..2|0
+a group as the check between two verdicts|true; verdict a x; { [ 1 = 2 ]; }; verdict b y; finish|ok - a\nnot ok - b (saw: y)\n1..2\n# 1 of 2 checks failed|1
+an assignment as the check between two verdicts, with nothing on stderr|true; verdict a x; v=1; verdict b y; finish|ok - a\nok - b\n1..2|0
 check runs its command|check a false; check b true; finish|not ok - a\nok - b\n1..2\n# 1 of 2 checks failed|1
 skip counts as a check, not a failure|skip a "no display"; finish|ok - a # skip: no display\n1..1|0
 EOF_CASES
