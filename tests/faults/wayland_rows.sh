@@ -1,0 +1,82 @@
+# shellcheck shell=bash
+# The Wayland rows of resource_faults_test.sh (sourced there): Velorin under
+# sway's headless backend with a new buffer's memory or pool refused at the
+# start (no buffer at all: one line, status 1) and at a later size (the
+# buffers there are stay shown, the next configure makes new ones).
+
+require_commands sway swaymsg grim jq setpriv
+start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
+if ! wl_velorin=$(session_copy "$velorin") || ! wl_preload=$(session_copy "$preload"); then
+  not_ok "copies of the program and the injector for the session's user"
+  finish
+fi
+armed=$WAYLAND_SESSION_DIR/armed
+
+# wl_match TAG: the drawing area of node $node is the memory backend's frame.
+wl_match() {
+  local tag=$1 w h x y tick="" try rgb=$artifacts/$1.rgb
+  for ((try = 0; try < 4; try++)); do
+    node=$(window_node "$pid")
+    read -r w h x y < <(field '[.window_rect.width, .window_rect.height, .rect.x + .window_rect.x, .rect.y + .window_rect.y] | @tsv')
+    wayland_screenshot "$artifacts/$tag.png" >/dev/null
+    convert "$artifacts/$tag.png" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
+    tick=$("$matcher" velorin "$w" "$h" "$rgb" --twips 15) && break
+  done
+  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  verdict "$tag: the ${w}x${h} drawing area is the memory backend's ${tick:-tick}" "${tick:-no match}"
+}
+
+# wl_row TAG CALL WHEN: CALL failing at the start (every call) or at a later
+# size (the first call after the window is shown, once).
+wl_row() {
+  local tag=$1 call=$2 when=$3 run
+  echo "# --- $tag"
+  rm -f "$armed"
+  if [ "$when" = start ]; then
+    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" FAIL_CALL="$call" FAIL_COUNT=all
+    run=$pid
+    ended_status "$run" 10
+    [ "$status" = 1 ]
+    verdict "$tag: exits with status 1" "$status"
+    [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin: .*shared-memory buffer'
+    verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
+  else
+    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" FAIL_CALL="$call" FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
+    run=$pid
+    if wait_window 10 '.visible'; then
+      sleep 0.5
+      wl_match "$tag-tiled"
+      # The next buffer made fails: the one of the full-screen size.
+      "${as_user[@]}" touch "$armed"
+      sway_msg "[pid=$run] fullscreen enable" >/dev/null
+      sleep 1
+      alive "$tag: still running with the full-screen buffer refused" "$run"
+      sway_msg "[pid=$run] fullscreen disable" >/dev/null
+      sleep 1
+      wl_match "$tag-tiled-again"
+      sway_msg "[pid=$run] fullscreen enable" >/dev/null
+      sleep 1
+      wl_match "$tag-full-screen-at-the-next-configure"
+      signalled_status "$run" TERM 3
+      [ "$status" = 0 ]
+      verdict "$tag: SIGTERM ends it with status 0" "$status"
+    else
+      not_ok "$tag: a window appears"
+      ended_status "$run" 3 || end_runs "$run"
+    fi
+  fi
+  injected "$tag" "$tag"
+  crash_free "$tag" "$tag" "${status:-none}"
+  show_stderr "$tag"
+  end_runs "$run"
+}
+
+# tag                                call                when
+wl_row wayland-memfd-at-start          memfd_create        start
+wl_row wayland-ftruncate-at-start      ftruncate           start
+wl_row wayland-mmap-at-start           mmap                start
+wl_row wayland-pool-at-start           wl_shm_create_pool  start
+wl_row wayland-memfd-later-size        memfd_create        later
+wl_row wayland-ftruncate-later-size    ftruncate           later
+wl_row wayland-mmap-later-size         mmap                later
+wl_row wayland-pool-later-size         wl_shm_create_pool  later
