@@ -35,6 +35,9 @@ source "$here/../harness/harness.sh"
 
 require_commands Xvfb openbox xdotool wmctrl xprop xwininfo import convert
 make_artifacts resource-faults
+# A sanitized program is given the injector ahead of its sanitizer runtime,
+# which it is then told to accept; its reports end it (abort_on_error).
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 shmmax=/proc/sys/kernel/shmmax
 default_shmmax=$(cat "$shmmax")
 
@@ -87,7 +90,7 @@ x_row() {
       return
     fi
   fi
-  [ "$call" != - ] && inject=(LD_PRELOAD="$preload" FAIL_CALL="$call" FAIL_AT="$at" FAIL_COUNT="$count")
+  [ "$call" != - ] && inject=(LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" FAIL_CALL="$call" FAIL_AT="$at" FAIL_COUNT="$count")
   start_xsession 1280x800 openbox || { not_ok "$tag: private X session starts"; echo "$default_shmmax" >"$shmmax"; return; }
   launch "$tag" env "${inject[@]}" "$velorin"
   local run=$pid

@@ -10,7 +10,10 @@ if ! wl_velorin=$(session_copy "$velorin") || ! wl_preload=$(session_copy "$prel
   not_ok "copies of the program and the injector for the session's user"
   finish
 fi
-armed=$WAYLAND_SESSION_DIR/armed
+# The program (the session's user) looks for this file; the script makes it.
+armed_dir=$(mktemp -d "${TMPDIR:-/tmp}/resource-faults.XXXXXX") && chmod 755 "$armed_dir"
+at_exit rm -rf "$armed_dir"
+armed=$armed_dir/armed
 
 # wl_match TAG: the drawing area of node $node is the memory backend's frame.
 wl_match() {
@@ -33,7 +36,7 @@ wl_row() {
   echo "# --- $tag"
   rm -f "$armed"
   if [ "$when" = start ]; then
-    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" FAIL_CALL="$call" FAIL_COUNT=all
+    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL="$call" FAIL_COUNT=all
     run=$pid
     ended_status "$run" 10
     [ "$status" = 1 ]
@@ -41,13 +44,13 @@ wl_row() {
     [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin: .*shared-memory buffer'
     verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
   else
-    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" FAIL_CALL="$call" FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
+    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL="$call" FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
     run=$pid
     if wait_window 10 '.visible'; then
       sleep 0.5
       wl_match "$tag-tiled"
       # The next buffer made fails: the one of the full-screen size.
-      "${as_user[@]}" touch "$armed"
+      touch "$armed"
       sway_msg "[pid=$run] fullscreen enable" >/dev/null
       sleep 1
       alive "$tag: still running with the full-screen buffer refused" "$run"
