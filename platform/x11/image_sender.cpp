@@ -97,11 +97,12 @@ bool ImageSender::Resize(int width, int height) {
 }
 
 std::uint32_t* ImageSender::Lend(int width, int height) {
-  if (shared_ == nullptr || shared_->lent || !shared_->untouched || shared_->image->width != width ||
+  if (shared_ == nullptr || !shared_->untouched || shared_->image->width != width ||
       shared_->image->height != height || !CanvasFormat(*shared_->image)) {
     return nullptr;
   }
   shared_->lent = true;
+  shared_->untouched = false;  // the canvas draws into it from now on
   return reinterpret_cast<std::uint32_t*>(shared_->image->data);
 }
 

@@ -21,7 +21,11 @@
 // read the image, so Busy() is true and nothing may be written into it (for
 // a canvas kept in the image, no frame is drawn). Other formats (depth 16 or
 // 32) are converted into the images, pixel by pixel; a server without
-// MIT-SHM (a remote display) gets plain PutImage of the same rectangles.
+// MIT-SHM (a remote display) gets plain PutImage of the same rectangles, and
+// so does a size whose segment cannot be had (a limit on shared memory, a
+// server that refuses it): the canvas then keeps its own pixels, and shared
+// memory is tried again at the next size. An image of an earlier size is
+// detached once the canvas has moved out of it and the server has read it.
 class ImageSender final : public PixelMemory {
  public:
   // Rectangles of at least this many pixels go through shared memory.
@@ -45,8 +49,9 @@ class ImageSender final : public PixelMemory {
   // True where a canvas may keep its pixels here: the server takes MIT-SHM
   // and the window's format is the canvas's own.
   bool LendsCanvas() const { return shared_offered_ && direct_; }
-  // The shared image of the current size, exactly width x height and never
-  // written, or null: only looks up, never makes one.
+  // The shared image of the current size, if it is exactly width x height
+  // and was never lent or written before, else null: only looks up, never
+  // makes one.
   std::uint32_t* Lend(int width, int height) override;
   void Return(std::uint32_t* pixels) override;
 
@@ -68,7 +73,7 @@ class ImageSender final : public PixelMemory {
     XShmSegmentInfo segment{};
     bool lent = false;       // the canvas keeps its pixels in it
     bool busy = false;       // a put's completion is awaited
-    bool untouched = true;   // all 0 still, as the segment was made: may be lent
+    bool untouched = true;   // never lent nor written: all 0, as the segment was made
   };
   bool CanvasFormat(const XImage& image) const;
   // Writes the rectangle of the canvas into `image` in the window's format.
