@@ -83,3 +83,56 @@ wl_row wayland-memfd-later-size        memfd_create        later
 wl_row wayland-ftruncate-later-size    ftruncate           later
 wl_row wayland-mmap-later-size         mmap                later
 wl_row wayland-pool-later-size         wl_shm_create_pool  later
+
+# The saver's overlay on sway's one output: refused at the start, and at a
+# later size (the output's mode changed), then made at the next one.
+# saver_match TAG W H: the output shows the memory backend's W x H star field.
+saver_match() {
+  local tag=$1 w=$2 h=$3 tick="" try rgb=$artifacts/$1.rgb
+  for ((try = 0; try < 4; try++)); do
+    "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim -o HEADLESS-1 - >"$artifacts/$tag.png"
+    convert "$artifacts/$tag.png" -depth 8 "rgb:$rgb"
+    tick=$("$matcher" velorin "$w" "$h" "$rgb") && break
+  done
+  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  verdict "$tag: the ${w}x${h} output shows the memory backend's ${tick:-tick}" "${tick:-no match}"
+}
+
+if ! wl_saver=$(session_copy "$saver"); then
+  not_ok "a copy of the saver for the session's user"
+else
+  tag=wayland-saver-memfd-at-start
+  echo "# --- $tag"
+  launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL=memfd_create FAIL_COUNT=all
+  ended_status "$pid" 10
+  [ "$status" = 1 ]
+  verdict "$tag: exits with status 1" "$status"
+  [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin-saver: .*shared-memory buffer'
+  verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
+  injected "$tag" "$tag"
+  crash_free "$tag" "$tag" "$status"
+  show_stderr "$tag"
+  end_run "$pid"
+
+  tag=wayland-saver-mmap-later-size
+  echo "# --- $tag"
+  rm -f "$armed"
+  launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL=mmap FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
+  sleep 1.5
+  saver_match "$tag-1280x800" 1280 800
+  touch "$armed"
+  sway_msg "output HEADLESS-1 resolution 1024x768" >/dev/null
+  sleep 1
+  alive "$tag: still running with the 1024x768 buffer refused" "$pid"
+  sway_msg "output HEADLESS-1 resolution 1152x864" >/dev/null
+  sleep 1
+  saver_match "$tag-1152x864-at-the-next-configure" 1152 864
+  signalled_status "$pid" TERM 3
+  [ "$status" = 0 ]
+  verdict "$tag: SIGTERM ends it with status 0" "$status"
+  injected "$tag" "$tag"
+  crash_free "$tag" "$tag" "$status"
+  show_stderr "$tag"
+  end_run "$pid"
+  sway_msg "output HEADLESS-1 resolution 1280x800" >/dev/null
+fi
