@@ -82,8 +82,9 @@ class SaverPort final : private RunnerPort, private SessionEvents {
   WaylandSession& session_;
   MakeForm make_form_;
   const char* program_;
-  Runner runner_{*this};
+  // The forms outlive the runner's windows, which hold them to the end.
   std::vector<std::unique_ptr<Cover>> covers_;
+  Runner runner_{*this};
   bool pointer_known_ = false;
   double pointer_x_ = 0;
   double pointer_y_ = 0;
