@@ -37,7 +37,8 @@ require_commands Xvfb openbox xdotool wmctrl xprop xwininfo import convert
 make_artifacts resource-faults
 # A sanitized program is given the injector ahead of its sanitizer runtime,
 # which it is then told to accept; its reports end it (abort_on_error).
-asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+# Full stacks at each allocation, so that a suppressed leak is known by its caller.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:fast_unwind_on_malloc=0"
 shmmax=/proc/sys/kernel/shmmax
 default_shmmax=$(cat "$shmmax")
 

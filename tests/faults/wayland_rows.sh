@@ -6,7 +6,8 @@
 
 require_commands sway swaymsg grim jq setpriv
 start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
-if ! wl_velorin=$(session_copy "$velorin") || ! wl_preload=$(session_copy "$preload"); then
+if ! wl_velorin=$(session_copy "$velorin") || ! wl_preload=$(session_copy "$preload") ||
+  ! wl_suppressions=$(session_copy "$here/lsan_suppressions.txt"); then
   not_ok "copies of the program and the injector for the session's user"
   finish
 fi
@@ -36,7 +37,7 @@ wl_row() {
   echo "# --- $tag"
   rm -f "$armed"
   if [ "$when" = start ]; then
-    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL="$call" FAIL_COUNT=all
+    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL="$call" FAIL_COUNT=all
     run=$pid
     ended_status "$run" 10
     [ "$status" = 1 ]
@@ -44,7 +45,7 @@ wl_row() {
     [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin: .*shared-memory buffer'
     verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
   else
-    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL="$call" FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
+    launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL="$call" FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
     run=$pid
     if wait_window 10 '.visible'; then
       sleep 0.5
@@ -103,7 +104,7 @@ if ! wl_saver=$(session_copy "$saver"); then
 else
   tag=wayland-saver-memfd-at-start
   echo "# --- $tag"
-  launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL=memfd_create FAIL_COUNT=all
+  launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL=memfd_create FAIL_COUNT=all
   ended_status "$pid" 10
   [ "$status" = 1 ]
   verdict "$tag: exits with status 1" "$status"
@@ -117,7 +118,7 @@ else
   tag=wayland-saver-mmap-later-size
   echo "# --- $tag"
   rm -f "$armed"
-  launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" FAIL_CALL=mmap FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
+  launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL=mmap FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
   sleep 1.5
   saver_match "$tag-1280x800" 1280 800
   touch "$armed"
