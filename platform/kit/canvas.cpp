@@ -69,16 +69,35 @@ void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
     own.assign(count, fill);
     target = own.data();
   }
-  const int keep_width = std::min(width, width_);
-  const int keep_height = std::min(height, height_);
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = target + static_cast<std::size_t>(y) * width;
-    int kept = 0;
-    if (y < keep_height) {
-      std::copy_n(Row(y), keep_width, row);
-      kept = keep_width;
+  const PixelRect kept = Intersection(Bounds(), {0, 0, width, height});
+  auto copy = [&](const PixelRect& area) {
+    for (int y = area.y; y < area.Bottom(); ++y) {
+      std::copy_n(Row(y) + area.x, area.width, target + static_cast<std::size_t>(y) * width + area.x);
     }
-    if (lent != nullptr && fill != 0) std::fill(row + kept, row + width, fill);
+  };
+  // The new memory is black (lent memory comes so): only the pixels that are
+  // not are copied, so the pages of a large new image that stay black are
+  // never touched.
+  auto copy_lit = [&](const PixelRect& area) {
+    for (int y = area.y; y < area.Bottom(); ++y) {
+      const std::uint32_t* from = Row(y);
+      std::uint32_t* to = target + static_cast<std::size_t>(y) * width;
+      for (int x = area.x; x < area.Right(); ++x) {
+        if (from[x] != 0) to[x] = from[x];
+      }
+    }
+  };
+  if (fill == 0) {
+    for (const PixelRect& inked : ink_) copy(Intersection(inked, kept));
+    copy_lit(Intersection(dot_ink_, kept));
+  } else {
+    copy(kept);
+    if (lent != nullptr) {
+      for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = target + static_cast<std::size_t>(y) * width;
+        std::fill(row + (y < kept.Bottom() ? kept.width : 0), row + width, fill);
+      }
+    }
   }
   if (lent_ != nullptr) memory_->Return(lent_);
   lent_ = lent;

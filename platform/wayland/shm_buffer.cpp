@@ -18,10 +18,17 @@ ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
     close(fd);
     return made;
   }
+  // A pool or buffer the library cannot make (no memory) is null.
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-  made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-  wl_shm_pool_destroy(pool);
   close(fd);
+  if (pool != nullptr) {
+    made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+  }
+  if (made.buffer == nullptr) {
+    munmap(memory, bytes);
+    return made;
+  }
   made.pixels = static_cast<std::uint32_t*>(memory);
   made.bytes = bytes;
   return made;

@@ -34,9 +34,28 @@ void ShmSurface::DropBuffers() {
 
 void ShmSurface::SetSize(int width, int height, int scale) {
   if (width == ring_.Width() && height == ring_.Height() && scale == scale_ && ring_.Count() > 0) return;
+  // The first buffer of the new size is made before the old ones go: where
+  // it cannot be, the compositor keeps showing those, nothing is committed
+  // while the canvas has another size, and the next configure tries again.
+  ShmBuffer made = MakeShmBuffer(session_.Shm(), width, height);
+  if (made.buffer == nullptr) {
+    if (ring_.Count() == 0) healthy_ = false;  // nothing to show at all
+    return;
+  }
   DropBuffers();
   ring_.Reset(width, height);
   scale_ = scale;
+  Adopt(made);
+}
+
+void ShmSurface::Adopt(const ShmBuffer& made) {
+  static const wl_buffer_listener kBufferListener = {Released};
+  wl_buffer_add_listener(made.buffer, &kBufferListener, this);
+  buffers_[ring_.Add(made.pixels)] = made;
+}
+
+bool ShmSurface::Fits(const Canvas& canvas) const {
+  return ring_.Count() > 0 && canvas.Width() == ring_.Width() && canvas.Height() == ring_.Height();
 }
 
 int ShmSurface::OutputScale() const {
@@ -55,6 +74,8 @@ void ShmSurface::Released(void* data, wl_buffer* buffer) {
 }
 
 void ShmSurface::Present(const Canvas& canvas, const std::vector<PixelRect>& rects) {
+  // Buffers of another size wait for new ones, which are written whole.
+  if (!Fits(canvas)) return;
   // The canvas's own changes (still recorded while it is being presented)
   // say what to copy; the planned rectangles what to damage.
   ring_.Changed(canvas.Dirty(), rects);
@@ -62,19 +83,15 @@ void ShmSurface::Present(const Canvas& canvas, const std::vector<PixelRect>& rec
 }
 
 void ShmSurface::CommitPending(const Canvas& canvas) {
-  if (!ring_.Pending() || ring_.Width() <= 0 || ring_.Height() <= 0) return;
-  std::optional<std::size_t> slot = ring_.Free();
-  if (!slot && ring_.CanGrow()) {
-    static const wl_buffer_listener kBufferListener = {Released};
-    ShmBuffer made = MakeShmBuffer(session_.Shm(), ring_.Width(), ring_.Height());
-    if (made.buffer == nullptr) {
-      healthy_ = false;
-      return;
+  if (!ring_.Pending() || ring_.Width() <= 0 || ring_.Height() <= 0 || !Fits(canvas)) return;
+  if (!ring_.Free() && ring_.CanGrow()) {
+    // One more buffer where the compositor holds all there are; without
+    // one, the next release commits.
+    if (ShmBuffer made = MakeShmBuffer(session_.Shm(), ring_.Width(), ring_.Height()); made.buffer != nullptr) {
+      Adopt(made);
     }
-    wl_buffer_add_listener(made.buffer, &kBufferListener, this);
-    slot = ring_.Add(made.pixels);
-    buffers_[*slot] = made;
   }
+  const std::optional<std::size_t> slot = ring_.Free();
   if (!slot) return;  // all held: the next release commits
   const std::vector<PixelRect>& damage = ring_.Write(*slot, canvas);
   if (committed_scale_ != scale_) {

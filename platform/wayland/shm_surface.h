@@ -24,8 +24,10 @@ class ShmSurface {
 
   wl_surface* Surface() const { return surface_; }
 
-  // The buffers' size in device pixels and the buffer scale; a change drops
-  // the buffers (new ones are made for the next commit, which damages all).
+  // The buffers' size in device pixels and the buffer scale; a change makes
+  // a buffer of the new size and drops the old ones (the next commit damages
+  // all). Where none can be made, the old buffers stay shown and nothing is
+  // committed until a later call makes one.
   void SetSize(int width, int height, int scale);
   int Width() const { return ring_.Width(); }
   int Height() const { return ring_.Height(); }
@@ -39,7 +41,8 @@ class ShmSurface {
   void CommitPending(const Canvas& canvas);
   // True while changes wait for a buffer to come back.
   bool Waiting() const { return ring_.Pending(); }
-  // False when no buffer could be made (out of memory, a refusing compositor).
+  // False when no buffer at all could be made (out of memory, a refusing
+  // compositor): the surface has nothing to show.
   bool Healthy() const { return healthy_; }
 
   // The outputs the surface is on, as wl_surface.enter and leave tell; the
@@ -51,6 +54,10 @@ class ShmSurface {
   static void Entered(void* data, wl_surface* surface, wl_output* output);
   static void Left(void* data, wl_surface* surface, wl_output* output);
   void DropBuffers();
+  // Adds a buffer of the ring's size to the ring.
+  void Adopt(const ShmBuffer& made);
+  // The buffers have the canvas's size: it may be written into them.
+  bool Fits(const Canvas& canvas) const;
 
   WaylandSession& session_;
   wl_surface* surface_ = nullptr;

@@ -306,7 +306,7 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   if (!borderless) PlaceNormally(properties, twips_per_pixel, frame);
   frame_ = frame;
   fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow && wm_;
-  AddView(runner, form, window_, visual, depth, width_, height_, twips_per_pixel);
+  if (!AddView(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
   runner.Driver(0).SetFrame(frame_);
   return true;
 }
@@ -405,7 +405,7 @@ void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {
   if (event.width != width_ || event.height != height_) {
     width_ = event.width;
     height_ = event.height;
-    runner.Resized(0, width_, height_);
+    ResizeView(runner, 0, width_, height_);
   }
   if (wants_maximize_ && ever_mapped_ && (width_ != normal_width_ || height_ != normal_height_)) {
     maximized_arrived_ = true;

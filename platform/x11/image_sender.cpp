@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -41,7 +42,7 @@ ImageSender::ImageSender(Display* display, Window window, Visual* visual, int de
 
 ImageSender::~ImageSender() {
   Detach(std::move(shared_));
-  Detach(std::move(lent_));
+  for (auto& retired : retired_) Detach(std::move(retired));
   FreePlain();
   XFreeGC(display_, gc_);
 }
@@ -64,8 +65,8 @@ void ImageSender::FreePlain() {
   plain_ = nullptr;
 }
 
-void ImageSender::Resize(int width, int height) {
-  if (width == width_ && height == height_ && plain_ != nullptr) return;
+bool ImageSender::Resize(int width, int height) {
+  if (width == width_ && height == height_ && plain_ != nullptr) return true;
   width_ = width;
   height_ = height;
   FreePlain();
@@ -84,29 +85,45 @@ void ImageSender::Resize(int width, int height) {
     }
   }
   large_.reserve(static_cast<std::size_t>(width / 64 + 1) * static_cast<std::size_t>(height / 64 + 1) + 256);
-  if (!shared_offered_) return;
-  if (shared_ != nullptr && shared_->image->width == width && shared_->image->height == height) return;
-  std::unique_ptr<Shared> made = Attach(width, height);
-  if (made == nullptr) return;
-  lends_canvas_ = CanvasFormat(*made->image);
-  // A canvas kept in the old image returns it when it moves to the new one.
-  if (lends_canvas_ && shared_ != nullptr && lent_ == nullptr) {
-    lent_ = std::move(shared_);
-  } else {
-    Detach(std::move(shared_));
+  if (shared_offered_ && (shared_ == nullptr || shared_->image->width != width || shared_->image->height != height)) {
+    // The old image stays until the canvas has moved out of it and the
+    // server has read it; the new one, if the server takes it, is used
+    // from now on, else the rectangles go plain at this size.
+    if (shared_ != nullptr) retired_.push_back(std::move(shared_));
+    shared_ = Attach(width, height);
+    DetachRetired();
   }
-  shared_ = std::move(made);
-  shared_busy_ = false;
+  return plain_ != nullptr;
 }
 
 std::uint32_t* ImageSender::Lend(int width, int height) {
-  Resize(width, height);
-  if (!lends_canvas_ || shared_ == nullptr) return nullptr;
+  if (shared_ == nullptr || !shared_->untouched || shared_->image->width != width ||
+      shared_->image->height != height || !CanvasFormat(*shared_->image)) {
+    return nullptr;
+  }
+  shared_->lent = true;
+  shared_->untouched = false;  // the canvas draws into it from now on
   return reinterpret_cast<std::uint32_t*>(shared_->image->data);
 }
 
 void ImageSender::Return(std::uint32_t* pixels) {
-  if (lent_ != nullptr && reinterpret_cast<std::uint32_t*>(lent_->image->data) == pixels) Detach(std::move(lent_));
+  if (shared_ != nullptr && reinterpret_cast<std::uint32_t*>(shared_->image->data) == pixels) shared_->lent = false;
+  for (auto& retired : retired_) {
+    if (reinterpret_cast<std::uint32_t*>(retired->image->data) == pixels) retired->lent = false;
+  }
+  DetachRetired();
+}
+
+bool ImageSender::CanvasBeingRead() const {
+  if (shared_ != nullptr && shared_->lent && shared_->busy) return true;
+  return std::any_of(retired_.begin(), retired_.end(), [](const auto& retired) { return retired->lent && retired->busy; });
+}
+
+void ImageSender::DetachRetired() {
+  for (auto& retired : retired_) {
+    if (!retired->lent && !retired->busy) Detach(std::move(retired));
+  }
+  std::erase(retired_, nullptr);
 }
 
 std::unique_ptr<ImageSender::Shared> ImageSender::Attach(int width, int height) {
@@ -117,8 +134,9 @@ std::unique_ptr<ImageSender::Shared> ImageSender::Attach(int width, int height) 
   XShmSegmentInfo& segment = shared->segment;
   segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shared->image->bytes_per_line) * height, IPC_CREAT | 0600);
   if (segment.shmid < 0) {
+    // No segment of this size (a limit, or none left): plain puts, until
+    // the next size.
     XDestroyImage(shared->image);
-    shared_offered_ = false;
     return nullptr;
   }
   segment.shmaddr = shared->image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
@@ -143,7 +161,6 @@ std::unique_ptr<ImageSender::Shared> ImageSender::Attach(int width, int height) 
     if (segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
     shared->image->data = nullptr;
     XDestroyImage(shared->image);
-    shared_offered_ = false;
     return nullptr;
   }
   return shared;
@@ -151,8 +168,6 @@ std::unique_ptr<ImageSender::Shared> ImageSender::Attach(int width, int height) 
 
 void ImageSender::Detach(std::unique_ptr<Shared> shared) {
   if (shared == nullptr) return;
-  // The server keeps the segment until it has read what it was asked to;
-  // our side may let go at once.
   XShmDetach(display_, &shared->segment);
   shmdt(shared->segment.shmaddr);
   shared->image->data = nullptr;
@@ -192,14 +207,17 @@ void ImageSender::SendPlain(const Canvas& canvas, const PixelRect& rect) {
 }
 
 void ImageSender::SendShared(const Canvas& canvas, const PixelRect& rect, bool last) {
+  if (reinterpret_cast<const std::uint32_t*>(shared_->image->data) != canvas.Row(0)) shared_->untouched = false;
   Convert(canvas, rect, *shared_->image);
   XShmPutImage(display_, window_, gc_, shared_->image, rect.x, rect.y, rect.x, rect.y,
                static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), last ? True : False);
 }
 
 void ImageSender::Send(const std::vector<PixelRect>& rects, const Canvas& canvas) {
+  // The port sizes the sender before the canvas; one it did not is sized
+  // here, so that no put reads memory of another size.
   if (canvas.Width() != width_ || canvas.Height() != height_) Resize(canvas.Width(), canvas.Height());
-  const bool shared_free = shared_ != nullptr && !shared_busy_ && shared_->image->width == canvas.Width() &&
+  const bool shared_free = shared_ != nullptr && !shared_->busy && shared_->image->width == canvas.Width() &&
                            shared_->image->height == canvas.Height();
   large_.clear();
   for (const PixelRect& rect : rects) {
@@ -211,15 +229,18 @@ void ImageSender::Send(const std::vector<PixelRect>& rects, const Canvas& canvas
     }
   }
   for (std::size_t i = 0; i < large_.size(); ++i) SendShared(canvas, *large_[i], i + 1 == large_.size());
-  if (!large_.empty()) shared_busy_ = true;
+  if (!large_.empty()) shared_->busy = true;
 }
 
 bool ImageSender::TakeEvent(const XEvent& event) {
   if (completion_event_ == 0 || event.type != completion_event_) return false;
-  // A completion of a segment since replaced (the window was resized) says
-  // nothing about the one in use now.
-  if (shared_ != nullptr && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == shared_->segment.shmseg) {
-    shared_busy_ = false;
+  // Each completion frees the image it was asked on, the current one or
+  // one of an earlier size.
+  const ShmSeg segment = reinterpret_cast<const XShmCompletionEvent&>(event).shmseg;
+  if (shared_ != nullptr && shared_->segment.shmseg == segment) shared_->busy = false;
+  for (auto& retired : retired_) {
+    if (retired->segment.shmseg == segment) retired->busy = false;
   }
+  DetachRetired();
   return true;
 }

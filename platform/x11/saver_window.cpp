@@ -131,9 +131,8 @@ bool XSaverPort::Open(Runner& runner, Form& form) {
   // Input is the host's (a button press selected by another client would
   // even refuse us).
   XSelectInput(display, window_, StructureNotifyMask | ExposureMask);
-  AddView(runner, form, window_, attributes.visual, attributes.depth, attributes.width, attributes.height,
-          TwipsPerPixel(XftDpi(display)));
-  return true;
+  return AddView(runner, form, window_, attributes.visual, attributes.depth, attributes.width, attributes.height,
+                 TwipsPerPixel(XftDpi(display)));
 }
 
 void XSaverPort::Show(std::size_t view) {
@@ -156,7 +155,7 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
     case ConfigureNotify:
       // A host resizes its window when a monitor changes; the root window
       // changes with the screen.
-      if (event.xconfigure.window == window_) runner.Resized(0, event.xconfigure.width, event.xconfigure.height);
+      if (event.xconfigure.window == window_) ResizeView(runner, 0, event.xconfigure.width, event.xconfigure.height);
       break;
     case MapNotify:
       if (event.xmap.window == window_) runner.OnScreen(0);

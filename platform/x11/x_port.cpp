@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/posix/steady_time.h"
@@ -25,16 +26,38 @@ bool XPort::Connect(std::string& why) {
   return true;
 }
 
-std::size_t XPort::AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width,
-                           int height, double twips_per_pixel) {
+namespace {
+
+void NoImage(const char* program, int width, int height) {
+  std::fprintf(stderr, "%s: cannot make an image of %dx%d pixels (out of memory)\n", program, width, height);
+}
+
+}  // namespace
+
+bool XPort::AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
+                    double twips_per_pixel) {
   runner_ = &runner;
   auto sender = std::make_unique<ImageSender>(display_, window, visual, depth);
-  sender->Resize(width, height);
+  if (!sender->Resize(width, height)) {
+    NoImage(program_, width, height);
+    return false;
+  }
   // The canvas is made in the shared image itself, so its pixels are never
-  // held twice, not even at the start.
+  // held twice, not even at the start; where this size could not be
+  // shared, it moves into the image of a later size that can.
   PixelMemory* memory = sender->LendsCanvas() ? sender.get() : nullptr;
   senders_.push_back(std::move(sender));
-  return runner.AddWindow(form, width, height, twips_per_pixel, memory);
+  runner.AddWindow(form, width, height, twips_per_pixel, memory);
+  return true;
+}
+
+void XPort::ResizeView(Runner& runner, std::size_t view, int width, int height) {
+  if (!senders_[view]->Resize(width, height)) {
+    NoImage(program_, width, height);
+    runner.End(1);
+    return;
+  }
+  runner.Resized(view, width, height);
 }
 
 std::int64_t XPort::Now() const { return SteadyNow(); }
@@ -42,7 +65,7 @@ std::int64_t XPort::Now() const { return SteadyNow(); }
 // A canvas of its own may be drawn at any time; one kept in the shared image
 // only once the server has read it.
 bool XPort::CanDraw(std::size_t view) const {
-  return !(senders_[view]->Busy() && runner_->Driver(view).TheCanvas().InLentMemory());
+  return !senders_[view]->CanvasBeingRead();
 }
 
 void XPort::Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) {

@@ -32,10 +32,14 @@ class XPort : public RunnerPort {
   const EndSignals& Signals() const { return signals_; }
 
   // A view for `window`, drawn by a new window of the runner for `form`; the
-  // canvas keeps its pixels in the shared image where it can. Returns the
-  // window's number.
-  std::size_t AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
-                      double twips_per_pixel);
+  // canvas keeps its pixels in the shared image where it can. False, said
+  // on stderr, when not even a plain image of that size can be made.
+  bool AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
+               double twips_per_pixel);
+  // The view's window has a new size: its images first, then the runner's
+  // canvas, which moves into the new shared image where there is one. Ends
+  // the run with status 1, said on stderr, when no image can be made.
+  void ResizeView(Runner& runner, std::size_t view, int width, int height);
 
   std::int64_t Now() const override;
   void Wait(std::optional<std::int64_t> deadline) override;

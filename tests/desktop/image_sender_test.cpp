@@ -184,9 +184,11 @@ TEST_F(ImageSenderOnX, AResizedCanvasMovesToANewImageKeepingItsPixels) {
   sender.Resize(200, 150);
   Canvas canvas(200, 150, 0x000000, &sender);
   canvas.SetPixel(10, 10, 0x00FF00);
+  sender.Resize(120, 80);
   canvas.Resize(120, 80, 0x0000FF);
   EXPECT_TRUE(canvas.InLentMemory());
   EXPECT_EQ(canvas.ColorAt(10, 10), 0x00FF00u);
+  sender.Resize(180, 140);
   canvas.Resize(180, 140, 0x0000FF);
   EXPECT_EQ(canvas.ColorAt(10, 10), 0x00FF00u);
   EXPECT_EQ(canvas.ColorAt(170, 130), 0x0000FFu);
