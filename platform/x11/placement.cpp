@@ -1,0 +1,141 @@
+#include "platform/x11/placement.h"
+
+namespace {
+
+// How long a maximize may take to arrive before the window is shown as it
+// is (or, when its size is fixed, made to fill the work area).
+constexpr std::int64_t kMaximizeWait = 2'000'000'000;
+// How long the window manager may take to give the window the work area.
+constexpr std::int64_t kFillWait = 1'000'000'000;
+
+bool SameFrame(const WindowFrame& a, const WindowFrame& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+void MaximizedPlacement::Start(std::int64_t now, int reference_width, int reference_height) {
+  managed_ = wm_.Present();
+  granted_ = false;
+  reference_width_ = reference_width;
+  reference_height_ = reference_height;
+  started_at_ = now;
+  acted_on_ = {};
+  if (!managed_) {
+    // Nobody answers a maximize request: the window covers the work area
+    // itself (a window manager arriving later reads the maximized state
+    // from the window's own _NET_WM_STATE).
+    frame_ = {};
+    FillWorkArea();
+    return;
+  }
+  // A size fixed earlier (by this placement, under no window manager or
+  // another one) would keep the window manager from maximizing the window.
+  if (fixes_size_) wm_.FreeSize();
+  wm_.AskMaximized();
+  stage_ = Stage::AwaitingMaximize;
+}
+
+PixelRect MaximizedPlacement::Outer() const {
+  return {client_.x - frame_.left, client_.y - frame_.top, client_.width + frame_.left + frame_.right,
+          client_.height + frame_.top + frame_.bottom};
+}
+
+// Gives the window the work area, frame included (fixed at that size where
+// it is to be fixed), and waits a while for it to get there.
+void MaximizedPlacement::FillWorkArea() {
+  work_area_ = wm_.WorkArea();
+  target_ = work_area_;
+  const int width = work_area_.width - frame_.left - frame_.right;
+  const int height = work_area_.height - frame_.top - frame_.bottom;
+  if (fixes_size_) wm_.FixSize(width, height);
+  wm_.Place(work_area_.x, work_area_.y, width, height);
+  stage_ = Stage::AwaitingFill;
+  fill_asked_at_ = started_at_;
+  acted_on_ = {};
+}
+
+bool MaximizedPlacement::Settle(std::int64_t now) {
+  switch (stage_) {
+    case Stage::AwaitingMaximize: {
+      const bool arrived = client_.width != reference_width_ || client_.height != reference_height_;
+      if (!fixes_size_) {
+        if (!arrived && now - started_at_ < kMaximizeWait) return false;
+        stage_ = Stage::Fixed;
+        return true;
+      }
+      // A window manager that adopts the window at the size it already has
+      // (one replacing another) changes nothing to see: its state says it.
+      const bool timed_out = now - started_at_ >= kMaximizeWait;
+      if (arrived || (timed_out && wm_.ReportsMaximized())) {
+        // The size the window manager grants is the one kept: its frame may
+        // sit partly off the screen so that the client area covers the work
+        // area (icewm), which no size worked out from the frame extents gives.
+        granted_ = true;
+        granted_frame_ = frame_;
+        wm_.FixSize(client_.width, client_.height);
+        target_ = Outer();
+        acted_on_ = target_;
+        stage_ = Stage::Fixed;
+        return true;
+      }
+      // Some window managers never maximize a window about to be fixed, and
+      // some say so in the actions they allow it: it fills the work area.
+      if (wm_.AllowsMaximize() && !timed_out) return false;
+      started_at_ = now;
+      FillWorkArea();
+      return false;
+    }
+    case Stage::AwaitingFill:
+      if (Outer() != target_ && now - fill_asked_at_ < kFillWait) return false;
+      stage_ = Stage::Fixed;
+      acted_on_ = {};
+      return true;
+    case Stage::Fixed:
+      return true;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
+  switch (stage_) {
+    case Stage::AwaitingMaximize:
+      return started_at_ + kMaximizeWait;
+    case Stage::AwaitingFill:
+      return fill_asked_at_ + kFillWait;
+    case Stage::Fixed:
+      break;
+  }
+  return std::nullopt;
+}
+
+void MaximizedPlacement::Keep(std::int64_t now) {
+  if (!fixes_size_ || stage_ == Stage::AwaitingMaximize) return;
+  const PixelRect outer = Outer();
+  if (outer == acted_on_) return;
+  acted_on_ = outer;
+  if (outer == target_) return;
+  if (granted_ && SameFrame(frame_, granted_frame_)) {
+    // Still framed as when maximized: put back where the window manager
+    // put it then.
+    wm_.Place(target_.x, target_.y, client_.width, client_.height);
+    return;
+  }
+  // The window manager dropped the maximized state once the size was fixed
+  // (openbox does), and the frame changed with it: the window fills the
+  // work area with the frame it has now.
+  granted_ = false;
+  started_at_ = now;
+  FillWorkArea();
+}
+
+void MaximizedPlacement::WorkAreaChanged(std::int64_t now) {
+  if (!fixes_size_ || stage_ == Stage::AwaitingMaximize) return;
+  if (granted_) {
+    // What the window manager grants over the new work area.
+    Start(now, client_.width, client_.height);
+    return;
+  }
+  started_at_ = now;
+  FillWorkArea();
+}
