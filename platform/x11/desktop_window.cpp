@@ -333,7 +333,7 @@ std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
 }
 
 void XDesktopPort::ShowPlacement() {
-  placement_->Seen({client_x_, client_y_, width_, height_}, frame_);
+  placement_->Seen(Now(), {client_x_, client_y_, width_, height_}, frame_);
 }
 
 // The window is on the screen once it has its final place: Activate waits
@@ -363,7 +363,7 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
   if (full_screen_ && check != 0) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
   if (!placement_ || !ever_mapped_) return;
   ShowPlacement();
-  placement_->Start(Now(), width_, height_);
+  placement_->Restart(Now(), width_, height_);
 }
 
 void XDesktopPort::ReadFrame(Runner& runner) {

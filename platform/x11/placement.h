@@ -19,16 +19,18 @@ class MaximizedPlacement {
  public:
   MaximizedPlacement(const WindowManager& wm, bool fixes_size) : wm_(wm), fixes_size_(fixes_size) {}
 
-  // Starts the placement. `reference` is the client size the window had
-  // before the maximized state was asked for: a client area of another size
-  // is the maximize arriving.
+  // Starts the placement when the window is first mapped. `reference` is
+  // the client size the window had before the maximized state was asked
+  // for: a client area of another size is the maximize arriving.
   void Start(std::int64_t now, int reference_width, int reference_height);
+  // Starts it again on the running window, when a window manager arrives,
+  // leaves or is replaced, or the work area changes. A window manager
+  // adopting the window may first fit it to the screen, then maximize it:
+  // a new size must stay a while before it is taken for the maximized one.
+  void Restart(std::int64_t now, int reference_width, int reference_height);
 
   // The window's client area and frame as the port last saw them.
-  void Seen(const PixelRect& client, const WindowFrame& frame) {
-    client_ = client;
-    frame_ = frame;
-  }
+  void Seen(std::int64_t now, const PixelRect& client, const WindowFrame& frame);
 
   // Takes the steps that are due; true once the window has its place.
   bool Settle(std::int64_t now);
@@ -45,19 +47,22 @@ class MaximizedPlacement {
  private:
   enum class Stage { AwaitingMaximize, AwaitingFill, Fixed };
 
+  void Begin(std::int64_t now, int reference_width, int reference_height, bool adopted);
   PixelRect Outer() const;
   void FillWorkArea();
 
   const WindowManager& wm_;
   const bool fixes_size_;
   Stage stage_ = Stage::AwaitingMaximize;
-  bool managed_ = false;  // a window manager ran when the placement started
+  bool area_changed_ = false;  // the work area changed while the window was on its way
+  bool refilled_ = false;  // the fill was asked again after the first went unanswered
+  bool adopted_ = false;  // started again on the running window
   bool granted_ = false;  // the window manager gave the window its maximized size
-  WindowFrame granted_frame_;  // the frame it had then
   int reference_width_ = 0;
   int reference_height_ = 0;
   std::int64_t started_at_ = 0;
   std::int64_t fill_asked_at_ = 0;
+  std::int64_t resized_at_ = 0;  // when the client area last changed size
   PixelRect client_;
   WindowFrame frame_;
   PixelRect work_area_;

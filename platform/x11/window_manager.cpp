@@ -120,7 +120,7 @@ void WindowManager::FreeSize() const {
   XFlush(display_);
 }
 
-void WindowManager::AskMaximized() const {
+void WindowManager::AskMaximized(bool afresh) const {
   const Atom vertical = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
   const Atom horizontal = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
   XEvent request{};
@@ -128,11 +128,15 @@ void WindowManager::AskMaximized() const {
   request.xclient.window = window_;
   request.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
   request.xclient.format = 32;
-  request.xclient.data.l[0] = 1;  // add
   request.xclient.data.l[1] = static_cast<long>(vertical);
   request.xclient.data.l[2] = static_cast<long>(horizontal);
   request.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  const long remove = 0, add = 1;
+  for (const long action : {remove, add}) {
+    if (action == remove && !afresh) continue;
+    request.xclient.data.l[0] = action;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  }
   XFlush(display_);
 }
 

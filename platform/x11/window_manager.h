@@ -48,8 +48,10 @@ class WindowManager {
   // Takes the fixed size back: the window manager may size the window again.
   void FreeSize() const;
 
-  // Asks the window manager for the maximized state of the mapped window.
-  void AskMaximized() const;
+  // Asks the window manager for the maximized state of the mapped window;
+  // `afresh`, taken away first, so that a window manager that takes the
+  // window for maximized already works out the maximized size anew.
+  void AskMaximized(bool afresh) const;
   // The window's _NET_WM_STATE has both maximized states.
   bool ReportsMaximized() const;
 
