@@ -120,6 +120,16 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       }
       stage_ = Stage::Fixed;
       return true;
+    case Stage::AwaitingReturn:
+      if (wm_.ReportsMaximized()) {
+        stage_ = Stage::Fixed;
+        return true;
+      }
+      if (now - fill_asked_at_ < kFillWait) return true;
+      granted_ = false;
+      started_at_ = now;
+      FillWorkArea();
+      return true;
     case Stage::Fixed:
       return true;
   }
@@ -134,6 +144,7 @@ std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
       }
       return started_at_ + kMaximizeWait;
     case Stage::AwaitingFill:
+    case Stage::AwaitingReturn:
       return fill_asked_at_ + kFillWait;
     case Stage::Fixed:
       break;
@@ -153,9 +164,24 @@ void MaximizedPlacement::Keep(std::int64_t now) {
     return;
   }
   if (outer == target_) return;
+  if (!granted_ && wm_.ReportsMaximized()) {
+    // Maximized (again) by the window manager at the size fixed for the
+    // frame it had before: what it grants now is worked out afresh.
+    Restart(now, client_.width, client_.height);
+    return;
+  }
+  if (granted_ && wm_.AllowsMaximize()) {
+    // The maximized state was taken away (a user's unmaximize, which icewm
+    // carries out at the fixed size): asked for again, it puts the window
+    // back where the window manager had it.
+    wm_.AskMaximized(false);
+    stage_ = Stage::AwaitingReturn;
+    fill_asked_at_ = now;
+    return;
+  }
   // The window manager dropped the maximized state once the size was fixed
-  // (openbox does), or it was taken away: the window fills the work area
-  // with the frame it has now.
+  // (openbox does, and then allows no maximize), or does not give it back:
+  // the window fills the work area with the frame it has now.
   granted_ = false;
   started_at_ = now;
   FillWorkArea();

@@ -45,7 +45,9 @@ class MaximizedPlacement {
   void WorkAreaChanged(std::int64_t now);
 
  private:
-  enum class Stage { AwaitingMaximize, AwaitingFill, Fixed };
+  // AwaitingReturn: a granted window whose maximized state was taken away,
+  // asked for again.
+  enum class Stage { AwaitingMaximize, AwaitingFill, AwaitingReturn, Fixed };
 
   void Begin(std::int64_t now, int reference_width, int reference_height, bool adopted);
   PixelRect Outer() const;

@@ -127,6 +127,15 @@ match_frames() {
   verdict "$tag: $when, and no tick drawn about the middle of the drawing area (no frame) matches it" "tick $nomatch"
 }
 
+# _fixed_here WINDOW: its size hints fix it at its size and it still covers
+# the work area: the placement has ended.
+_fixed_here() {
+  local w h
+  read -r _ _ w h < <(geometry "$1")
+  xprop -id "$1" WM_NORMAL_HINTS | tr '\n' ' ' | grep -q "minimum size: $w by $h.*maximum size: $w by $h" &&
+    _covers "$1" "$want"
+}
+
 # velorin_row WM DPI EVENT: velorin's checks on the running session.
 velorin_row() {
   local wm=$1 dpi=$2 event=$3 velorin_pid xev_pid
@@ -159,7 +168,7 @@ velorin_row() {
   local want
   if [ -n "$managed" ]; then read -r -a area < <(work_area); else area=(0 0 "$screen_w" "$screen_h"); fi
   want="${area[*]}"
-  wait_covers "$wid" "$want" 6
+  wait_covers "$wid" "$want" 6 && wait_until 6 _fixed_here "$wid"
   verdict "$tag: the window with its frame covers the work area ($want)" "outer $outer, client $client"
   echo "# $tag: work area $want; client $client; frame $(prop "$wid" _NET_FRAME_EXTENTS); outer $outer"
   local settled=$client
@@ -208,6 +217,12 @@ velorin_row() {
     # once fixed makes icewm drop the maximized state at the next request.
     skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
       "icewm offers them while the Motif functions have them; the size hints fix the window"
+  elif [ "$WM_SESSION_WM" = xfwm4 ]; then
+    # xfwm4 keeps the maximized state, and offers to take it away (the
+    # attempt below changes nothing).
+    actions=", $(prop "$wid" _NET_WM_ALLOWED_ACTIONS),"
+    [[ $actions != ", ," && $actions != *_RESIZE,* ]]
+    verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no resize" "$actions"
   elif [ -n "$managed" ]; then
     actions=", $(prop "$wid" _NET_WM_ALLOWED_ACTIONS),"
     [[ $actions != ", ," && $actions != *_RESIZE,* && $actions != *_MAXIMIZE_* ]]

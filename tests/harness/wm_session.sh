@@ -75,6 +75,36 @@ _wm_ready() {
   esac
 }
 
+# _wm_panel_settings: xfconf's channel of xfce4-panel: one panel along the
+# top with a menu, the window list and a clock.
+_wm_panel_settings() {
+  cat <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+        <value type="int" value="3"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="applicationsmenu"/>
+    <property name="plugin-2" type="string" value="tasklist"/>
+    <property name="plugin-3" type="string" value="clock"/>
+  </property>
+</channel>
+XML
+}
+
 # start_wm_session WIDTHxHEIGHT WM: an Xvfb of that size, its session bus,
 # and WM (none: no window manager); exports DISPLAY. Returns 1, saying why,
 # when something does not come up.
@@ -92,6 +122,13 @@ start_wm_session() {
     stop_wm_session
     return 1
   fi
+  # Settings of its own (xfconf's among them, which the bus starts), so that
+  # nothing of the user's is read or written: xfce4-panel gets one panel at
+  # the top, without the default's second, hiding one at the bottom that
+  # would show its edge over the windows.
+  export XDG_CONFIG_HOME=$WM_SESSION_DIR/config
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  _wm_panel_settings >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
   local bus
   bus=$(dbus-launch --sh-syntax 2>>"$WM_SESSION_DIR/bus.log") || { echo "start_wm_session: no session bus" >&2; stop_wm_session; return 1; }
   eval "$bus"
