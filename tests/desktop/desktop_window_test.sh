@@ -129,6 +129,7 @@ match_frames() {
 
 # _fixed_here WINDOW: its size hints fix it at its size and it still covers
 # the work area: the placement has ended.
+# shellcheck disable=SC2317  # called through wait_until
 _fixed_here() {
   local w h
   read -r _ _ w h < <(geometry "$1")

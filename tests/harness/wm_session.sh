@@ -65,11 +65,11 @@ _wm_ready() {
     xfwm4)
       xfce4-panel >>"$WM_SESSION_DIR/xfce4-panel.log" 2>&1 &
       WM_SESSION_PIDS="$WM_SESSION_PIDS $!"
-      read -r screen_w screen_h < <(screen_size)
+      read -r _ screen_h < <(screen_size)
       wait_until 10 _wm_panel_area
       ;;
     icewm)
-      read -r screen_w screen_h < <(screen_size)
+      read -r _ screen_h < <(screen_size)
       wait_until 10 _wm_panel_area
       ;;
   esac
@@ -157,8 +157,8 @@ replace_wm() {
   before=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
   WM_SESSION_PIDS=
   _wm_launch "$1" --replace || return 1
-  local first=${old%% *}
-  [ -z "$first" ] && first=$(awk '{ print $1 }' <<<"$old")
+  local first
+  read -r first _ <<<"$old"
   if ! wait_gone "$first" 8; then
     echo "replace_wm: the old window manager ($first) still runs after 8 s" >&2
     WM_SESSION_PIDS="$WM_SESSION_PIDS $old"
