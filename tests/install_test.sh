@@ -18,10 +18,13 @@ verdict "cmake --install $build --prefix $prefix" "$log"
 
 programs=(velorin plenwick)
 icon_sizes=(16 32 48)
+# Each program's AppStream component id.
+declare -A metainfo_id=([velorin]=invalid.velorin.Velorin [plenwick]=invalid.velorin.Plenwick)
 
 expected=$(for program in "${programs[@]}"; do
   echo "bin/$program"
   echo "share/applications/$program.desktop"
+  echo "share/metainfo/${metainfo_id[$program]}.metainfo.xml"
   for size in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${size}x$size/apps/$program.png"; done
   echo "share/man/man6/$program.6.gz"
   echo "share/doc/$program/copyright"

@@ -5,8 +5,10 @@
 # dependencies dpkg-shlibdeps found and no SDL2, libdecor's cairo plugin
 # recommended, the summary and description kept in common/programs.txt, only
 # that program's files and its screen saver's, the licence in Debian's
-# copyright file, the maintainer the build was given, and no lintian error or
-# warning. Prints what lintian said.
+# copyright file, the maintainer the build was given, its AppStream entry
+# (valid to appstreamcli, naming the package's desktop entry and executable,
+# with programs.txt's texts), and no lintian error or warning. Prints what
+# lintian and appstreamcli said.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR
 
@@ -17,7 +19,7 @@ source_dir=$2
 descriptions=$source_dir/common/programs.txt
 # shellcheck source-path=SCRIPTDIR source=harness/tap.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness/tap.sh"
-require_commands cpack dpkg-deb dpkg-shlibdeps lintian readelf
+require_commands cpack dpkg-deb dpkg-shlibdeps lintian readelf appstreamcli
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -25,6 +27,8 @@ trap 'rm -rf "$out"' EXIT
 maintainer=$(sed -n 's/^PACKAGE_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
 
 programs=(velorin plenwick)
+# Each program's AppStream component id.
+declare -A metainfo_id=([velorin]=invalid.velorin.Velorin [plenwick]=invalid.velorin.Plenwick)
 debs=()
 for program in "${programs[@]}"; do
   log=$(cd "$build" && cpack --config "packaging/$program.cpack" -B "$out/$program" 2>&1) ||
@@ -65,7 +69,8 @@ for program in "${programs[@]}"; do
   verdict "$program: no description line over 80 characters" "$(tail -n +2 <<<"$control" | grep '.\{81\}')"
 
   contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }')
-  other_files=$(echo "$contents" | grep -v -E "/$program(-saver)?([./]|$)")
+  metainfo=./usr/share/metainfo/${metainfo_id[$program]}.metainfo.xml
+  other_files=$(echo "$contents" | grep -v -x -F "$metainfo" | grep -v -E "/$program(-saver)?([./]|$)")
   [ -z "$other_files" ]
   verdict "$program: the package holds only $program's files" "$other_files"
 
@@ -79,6 +84,33 @@ for program in "${programs[@]}"; do
   cmp -s "$unpacked/usr/share/doc/$program/copyright" "$source_dir/packaging/copyright"
   verdict "$program: /usr/share/doc/$program/copyright is packaging/copyright" \
     "$(head -n 3 "$unpacked/usr/share/doc/$program/copyright" 2>&1)"
+  # The AppStream entry software centres list it by: valid (Debian's
+  # appstreamcli, without the network), for the desktop entry and the
+  # executable the package holds, with the texts of programs.txt.
+  check "$program: the package has $metainfo" grep -qxF "$metainfo" <<<"$contents"
+  said=$(appstreamcli validate --no-net "$unpacked/${metainfo#./}" 2>&1)
+  verdict "$program: appstreamcli validate --no-net passes its metainfo" "$said"
+  echo "# appstreamcli on $(basename "$metainfo"):"
+  sed 's/^/#   /' <<<"$said"
+  xml=$(cat "$unpacked/${metainfo#./}" 2>/dev/null)
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' <<<"$xml")
+  [ "$launchable" = "$program.desktop" ] && grep -qxF "./usr/share/applications/$launchable" <<<"$contents"
+  verdict "$program: the metainfo launches the package's desktop entry, $program.desktop" "launchable '$launchable'"
+  binary=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' <<<"$xml")
+  [ "$binary" = "$program" ] && grep -qxF "./usr/bin/$binary" <<<"$contents"
+  verdict "$program: the metainfo provides the package's binary, $program" "binary '$binary'"
+  for field in "<id>${metainfo_id[$program]}</id>" '<component type="desktop-application">' \
+    '<project_license>MIT</project_license>' '<metadata_license>MIT</metadata_license>' \
+    '<content_rating type="oars-1.1"/>' '<release version="1.0" '; do
+    check "$program: the metainfo has $field" grep -qF -- "$field" <<<"$xml"
+  done
+  summary=$(sed -n 's|.*<summary>\(.*\)</summary>.*|\1|p' <<<"$xml")
+  [ "${summary,}" = "$wanted_summary" ] && [[ ${summary:0:1} == [[:upper:]] ]]
+  verdict "$program: the metainfo summary is programs.txt's, capitalized" "$summary"
+  first_para=$(sed -n 's|.*<p>\(.*\)</p>.*|\1|p' <<<"$xml" | head -n 1)
+  [ "$first_para" = "$(sed -n "s/^$program\.description = //p" "$descriptions")" ]
+  verdict "$program: the metainfo description starts with programs.txt's description" "$first_para"
+
   # The screen saver rides along: where xscreensaver (and MATE's saver)
   # looks for it, with its entries for xscreensaver-settings and for MATE's
   # saver; the shared-memory extension's library is among the dependencies,

@@ -1,10 +1,12 @@
 // The X11 desktop port: a form in a top-level window of its own, made from
 // its property table with the window manager's conventions (ICCCM and EWMH):
 // title, class, icon, type and states, Motif decorations, WM_DELETE_WINDOW
-// and _NET_WM_PING. A maximized tool window is maximized, then fixed over the
-// work area and kept there; a borderless maximized one is full screen on its
-// monitor. No call waits for the window manager: a window it never maps
-// leaves the program running, drawing once it is shown.
+// and _NET_WM_PING. A maximized window is maximized from its first moment (a
+// tool window then fixed there, MaximizedPlacement), also where no window
+// manager runs yet; a borderless maximized one is full screen on its
+// monitor. A window manager that arrives or is replaced later finds the
+// same requests. No call waits for the window manager: a window it never
+// maps leaves the program running, drawing once it is shown.
 
 #include <X11/Xatom.h>
 #include <X11/XKBlib.h>
@@ -23,18 +25,13 @@
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/x11/placement.h"
 #include "platform/x11/window_manager.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_port.h"
 #include "platform/x11/x_resources.h"
 
 namespace {
-
-// How long a maximize may take to arrive before the window is shown as it
-// is (or, under a window manager, made to fill the work area).
-constexpr std::int64_t kMaximizeWait = 2'000'000'000;
-// How long the window manager may take to give the window the work area.
-constexpr std::int64_t kFillWait = 1'000'000'000;
 
 // KeyDown's shift argument from an X event's modifier state.
 int ShiftOfState(unsigned state) {
@@ -71,11 +68,10 @@ class XDesktopPort final : public XPort {
   void HandleClientMessage(Runner& runner, const XClientMessageEvent& event);
   void ReadFrame(Runner& runner);
   bool Iconic() const;
-
-  bool SettlePlacement(Runner& runner, std::int64_t now);
-  PixelRect OuterRect() const;
-  void FillWorkArea();
-  void KeepFilling();
+  // A window manager arrived, left or was replaced.
+  void ManagerChanged(Runner& runner);
+  // Tells the placement what the window looks like now.
+  void ShowPlacement();
 
   Window window_ = 0;
   int width_ = 0;
@@ -88,26 +84,18 @@ class XDesktopPort final : public XPort {
   int normal_width_ = 0;
   int normal_height_ = 0;
   bool ever_mapped_ = false;
-  bool maximized_arrived_ = false;
-  std::int64_t shown_at_ = 0;
   bool focused_ = false;
   Atom delete_window_ = 0;
   Atom ping_ = 0;
   Atom protocols_ = 0;
   Atom frame_extents_ = 0;
   Atom wm_state_ = 0;
-  // A maximized tool window under a window manager: once maximized (or,
-  // where the window manager will not, made to fill the work area itself) it
-  // is fixed at that size and kept there.
   std::optional<WindowManager> wm_;
+  // The window manager's check window last seen on the root (0: none).
+  unsigned long manager_check_ = 0;
+  // A maximized tool window is fixed at its maximized size and kept there.
   bool fixes_size_ = false;
-  enum class Placement { AwaitingMaximize, AwaitingFill, Fixed };
-  Placement placement_ = Placement::AwaitingMaximize;
-  std::int64_t fill_asked_at_ = 0;
-  PixelRect work_area_;
-  // The outer rectangle last acted on, so that one the window manager
-  // insists on is not asked again and again.
-  PixelRect outer_acted_on_;
+  std::optional<MaximizedPlacement> placement_;
 };
 
 XDesktopPort::~XDesktopPort() {
@@ -179,8 +167,13 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
     states.push_back(Intern("_NET_WM_STATE_SKIP_TASKBAR"));
     states.push_back(Intern("_NET_WM_STATE_SKIP_PAGER"));
   }
-  // A maximized window is first shown at its normal size and place, then
-  // asked to be maximized (once mapped), as on the classic desktop.
+  // Maximized from the first moment: a window manager maps it so, and one
+  // that adopts it later reads the state here. Its normal size and place
+  // stay in the size hints, for a window manager to restore it to.
+  if (wants_maximize_) {
+    states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
+    states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  }
   if (full_screen_) states.push_back(Intern("_NET_WM_STATE_FULLSCREEN"));
   XChangeProperty(display, window_, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
@@ -207,7 +200,7 @@ void XDesktopPort::AskState(Atom first, Atom second) {
 }
 
 void XDesktopPort::TakeFocus() {
-  if (!wm_) {
+  if (!wm_->Present()) {
     XSetInputFocus(TheDisplay(), window_, RevertToParent, CurrentTime);
     return;
   }
@@ -229,7 +222,7 @@ void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_
   Display* display = TheDisplay();
   const int outer_width = std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
   const int outer_height = std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
-  if (wm_) wm_->AskFrame(frame);
+  wm_->AskFrame(frame);
   normal_width_ = std::max(1, outer_width - frame.left - frame.right);
   normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
   const int screen_width = DisplayWidth(display, DefaultScreen(display));
@@ -300,12 +293,28 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   // key held when the focus arrives stays one that does not count.
   XkbSetDetectableAutoRepeat(display, True, nullptr);
   wm_.emplace(display, window_);
-  if (!wm_->Present()) wm_.reset();
+  // Watched before the window manager is first asked for, so that one
+  // arriving from now on is seen.
+  wm_->WatchRoot();
+  manager_check_ = wm_->CheckWindow();
   SetProperties(properties);
   WindowFrame frame;
   if (!borderless) PlaceNormally(properties, twips_per_pixel, frame);
   frame_ = frame;
-  fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow && wm_;
+  fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow;
+  if (wants_maximize_) {
+    placement_.emplace(*wm_, fixes_size_);
+    if (manager_check_ == 0) {
+      // Nobody will maximize it: it opens over the work area, so that the
+      // first frame is already drawn at that size.
+      const PixelRect area = wm_->WorkArea();
+      client_x_ = area.x;
+      client_y_ = area.y;
+      width_ = area.width;
+      height_ = area.height;
+      XMoveResizeWindow(display, window_, area.x, area.y, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    }
+  }
   if (!AddView(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
   runner.Driver(0).SetFrame(frame_);
   return true;
@@ -315,68 +324,43 @@ void XDesktopPort::Show(std::size_t /*view*/) {
   XMapWindow(TheDisplay(), window_);
 }
 
-PixelRect XDesktopPort::OuterRect() const {
-  return {client_x_ - frame_.left, client_y_ - frame_.top, width_ + frame_.left + frame_.right,
-          height_ + frame_.top + frame_.bottom};
-}
-
-// Gives the window the work area, frame included, and fixes it at that size.
-void XDesktopPort::FillWorkArea() {
-  const int width = work_area_.width - frame_.left - frame_.right;
-  const int height = work_area_.height - frame_.top - frame_.bottom;
-  wm_->FixSize(width, height);
-  wm_->Place(work_area_.x, work_area_.y, width, height);
-}
-
-// Puts the window back over the work area when it has left it: a window
-// manager that drops the maximized state once the size is fixed moves the
-// window to where it was before; the frame may change with the state; the
-// screen may change size.
-void XDesktopPort::KeepFilling() {
-  const PixelRect outer = OuterRect();
-  if (outer == outer_acted_on_) return;
-  outer_acted_on_ = outer;
-  if (outer != work_area_) FillWorkArea();
-}
-
-// True once the window has its final place: Activate waits for it, so the
-// first frame already sees the final size.
-bool XDesktopPort::SettlePlacement(Runner& runner, std::int64_t now) {
-  if (!fixes_size_) return maximized_arrived_ || now - shown_at_ >= kMaximizeWait;
-  switch (placement_) {
-    case Placement::AwaitingMaximize:
-      // Some window managers never maximize a tool window; they say so in
-      // the actions they allow it.
-      if (!maximized_arrived_ && wm_->AllowsMaximize() && now - shown_at_ < kMaximizeWait) return false;
-      work_area_ = wm_->WorkArea();
-      wm_->WatchWorkArea();
-      ReadFrame(runner);
-      FillWorkArea();
-      outer_acted_on_ = OuterRect();
-      placement_ = Placement::AwaitingFill;
-      fill_asked_at_ = now;
-      return false;
-    case Placement::AwaitingFill:
-      if (OuterRect() != work_area_ && now - fill_asked_at_ < kFillWait) return false;
-      placement_ = Placement::Fixed;
-      return true;
-    case Placement::Fixed:
-      return true;
-  }
-  return true;
-}
-
 std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
-  if (!ever_mapped_ || TheRunner().IsOnScreen(0) || !wants_maximize_) return std::nullopt;
-  if (fixes_size_ && placement_ == Placement::AwaitingFill) return fill_asked_at_ + kFillWait;
-  return shown_at_ + kMaximizeWait;
+  if (!ever_mapped_ || !placement_) return std::nullopt;
+  return placement_->Deadline();
 }
 
+void XDesktopPort::ShowPlacement() {
+  placement_->Seen(Now(), {client_x_, client_y_, width_, height_}, frame_);
+}
+
+// The window is on the screen once it has its final place: Activate waits
+// for it, so the first frame already sees the final size. A placement that
+// starts again later (another window manager) settles on the running window.
 void XDesktopPort::AfterEvents(Runner& runner) {
-  if (ever_mapped_ && !runner.IsOnScreen(0) && (!wants_maximize_ || SettlePlacement(runner, Now()))) {
-    runner.OnScreen(0);
+  if (!ever_mapped_) return;
+  if (!placement_) {
+    if (!runner.IsOnScreen(0)) runner.OnScreen(0);
+    return;
   }
-  if (fixes_size_ && placement_ != Placement::AwaitingMaximize) KeepFilling();
+  ShowPlacement();
+  const std::int64_t now = Now();
+  if (placement_->Settle(now) && !runner.IsOnScreen(0)) runner.OnScreen(0);
+  placement_->Keep(now);
+}
+
+void XDesktopPort::ManagerChanged(Runner& runner) {
+  const unsigned long check = wm_->CheckWindow();
+  if (check == manager_check_) return;
+  manager_check_ = check;
+  if (check == 0) {
+    // The window is on the root again, unframed.
+    frame_ = {};
+    runner.Driver(0).SetFrame(frame_);
+  }
+  if (full_screen_ && check != 0) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+  if (!placement_ || !ever_mapped_) return;
+  ShowPlacement();
+  placement_->Restart(Now(), width_, height_);
 }
 
 void XDesktopPort::ReadFrame(Runner& runner) {
@@ -407,9 +391,6 @@ void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {
     height_ = event.height;
     ResizeView(runner, 0, width_, height_);
   }
-  if (wants_maximize_ && ever_mapped_ && (width_ != normal_width_ || height_ != normal_height_)) {
-    maximized_arrived_ = true;
-  }
 }
 
 void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
@@ -420,9 +401,10 @@ void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
     if (event.atom == wm_state_ && fixes_size_ && event.state == PropertyNewValue && Iconic()) wm_->Restore();
     return;
   }
-  if (fixes_size_ && wm_->IsWorkAreaChange(&whole)) {
-    work_area_ = wm_->WorkArea();
-    outer_acted_on_ = {};
+  if (wm_->IsManagerChange(&whole)) ManagerChanged(runner);
+  if (placement_ && ever_mapped_ && wm_->IsWorkAreaChange(&whole)) {
+    ShowPlacement();
+    placement_->WorkAreaChanged(Now());
   }
 }
 
@@ -454,10 +436,13 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
       // the window over) change nothing of ours.
       if (event.xmap.window != window_ || ever_mapped_) break;
       ever_mapped_ = true;
-      shown_at_ = Now();
-      // Maximized now; full screen again, as a request: a window manager
-      // that took the window over before reading the property still hears it.
-      if (wants_maximize_) AskState(Intern("_NET_WM_STATE_MAXIMIZED_VERT"), Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+      // The maximized or full-screen state again, as a request: a window
+      // manager that took the window over before reading the property still
+      // hears it.
+      if (placement_) {
+        ShowPlacement();
+        placement_->Start(Now(), normal_width_, normal_height_);
+      }
       if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
       TakeFocus();
       break;

@@ -44,7 +44,12 @@ std::optional<WindowFrame> FrameExtents(_XDisplay* display, unsigned long window
                      static_cast<int>(extents[3])};
 }
 
-bool WindowManager::Present() const { return !Longs(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
+bool WindowManager::Present() const { return CheckWindow() != 0; }
+
+unsigned long WindowManager::CheckWindow() const {
+  const std::vector<unsigned long> check = Longs(root_, "_NET_SUPPORTING_WM_CHECK");
+  return check.empty() ? 0 : check[0];
+}
 
 bool WindowManager::AskFrame(WindowFrame& frame) const {
   if (!Present()) return false;
@@ -106,6 +111,43 @@ void WindowManager::FixSize(int width, int height) const {
   XFlush(display_);
 }
 
+void WindowManager::FreeSize() const {
+  XSizeHints hints{};
+  long supplied = 0;
+  XGetWMNormalHints(display_, window_, &hints, &supplied);
+  hints.flags &= ~(PMinSize | PMaxSize);
+  XSetWMNormalHints(display_, window_, &hints);
+  XFlush(display_);
+}
+
+void WindowManager::AskMaximized(bool afresh) const {
+  const Atom vertical = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window_;
+  request.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[1] = static_cast<long>(vertical);
+  request.xclient.data.l[2] = static_cast<long>(horizontal);
+  request.xclient.data.l[3] = 1;  // from an application
+  const long remove = 0, add = 1;
+  for (const long action : {remove, add}) {
+    if (action == remove && !afresh) continue;
+    request.xclient.data.l[0] = action;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  }
+  XFlush(display_);
+}
+
+bool WindowManager::ReportsMaximized() const {
+  const std::vector<unsigned long> states = Longs(window_, "_NET_WM_STATE");
+  const unsigned long vertical = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const unsigned long horizontal = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  return std::find(states.begin(), states.end(), vertical) != states.end() &&
+         std::find(states.begin(), states.end(), horizontal) != states.end();
+}
+
 void WindowManager::Restore() const {
   // Mapping an iconic window asks for it in the normal state again (ICCCM);
   // activating it does so for window managers that go by the newer hints.
@@ -120,7 +162,7 @@ void WindowManager::Restore() const {
   XFlush(display_);
 }
 
-void WindowManager::WatchWorkArea() const {
+void WindowManager::WatchRoot() const {
   // Keeps whatever else this connection already selects on the root.
   XWindowAttributes root{};
   XGetWindowAttributes(display_, root_, &root);
@@ -132,4 +174,10 @@ bool WindowManager::IsWorkAreaChange(const void* x_event) const {
   const auto& event = *static_cast<const XEvent*>(x_event);
   return event.type == PropertyNotify && event.xproperty.window == root_ &&
          event.xproperty.atom == XInternAtom(display_, "_NET_WORKAREA", True);
+}
+
+bool WindowManager::IsManagerChange(const void* x_event) const {
+  const auto& event = *static_cast<const XEvent*>(x_event);
+  return event.type == PropertyNotify && event.xproperty.window == root_ &&
+         event.xproperty.atom == XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
 }

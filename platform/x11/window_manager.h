@@ -24,6 +24,8 @@ class WindowManager {
 
   // A window manager manages the screen.
   bool Present() const;
+  // The window manager's check window on the root (_NET_SUPPORTING_WM_CHECK), 0 when none.
+  unsigned long CheckWindow() const;
 
   // The frame the window manager will give the window, asked for before the
   // window is mapped (_NET_REQUEST_FRAME_EXTENTS) and awaited for a short
@@ -43,13 +45,26 @@ class WindowManager {
   // manager lets the user resize the window, and none offers to maximize it.
   void FixSize(int width, int height) const;
 
+  // Takes the fixed size back: the window manager may size the window again.
+  void FreeSize() const;
+
+  // Asks the window manager for the maximized state of the mapped window;
+  // `afresh`, taken away first, so that a window manager that takes the
+  // window for maximized already works out the maximized size anew.
+  void AskMaximized(bool afresh) const;
+  // The window's _NET_WM_STATE has both maximized states.
+  bool ReportsMaximized() const;
+
   // Asks for the window back after it was minimized.
   void Restore() const;
 
-  // Root property changes (the work area) come as native events from now on.
-  void WatchWorkArea() const;
+  // Root property changes (the work area, the window manager's check
+  // window) come as native events from now on.
+  void WatchRoot() const;
   // The native event is a change of the work area.
   bool IsWorkAreaChange(const void* x_event) const;
+  // The native event is a window manager arriving, leaving or being replaced.
+  bool IsManagerChange(const void* x_event) const;
 
  private:
   std::vector<unsigned long> Longs(unsigned long on, const char* property) const {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Faults of the window system, with real windows on private Xvfb servers:
 # the X server going away, SIGTERM and SIGINT, minimize and restore (velorin
-# refuses to be minimized), resizing velorin to 1x1 and past the screen (with
-# no window manager, as under one its size is fixed), a window manager restart, and the
+# refuses to be minimized), resizing both to 1x1 and past the screen (with no
+# window manager; velorin goes back over the screen), a window manager restart, and the
 # screen changing size under the programs (xrandr --fb on Xvfb).
 #
 #   tests/desktop/fault_test.sh build/release/velorin/velorin build/release/plenwick/plenwick
@@ -144,42 +144,53 @@ _size_is() {
 }
 
 # ---------------------------------------------------------------------------
-# Case 4: velorin resized to 1x1, larger than the screen, and 900x600. Under a
-# window manager its size is fixed, so this runs on an Xvfb with none, where a
-# resize request is carried out as it is.
+# Case 4: each program resized to 1x1, larger than the screen, and 900x600
+# on an Xvfb with no window manager, where a resize request is carried out as
+# it is. Plenwick keeps the size it is given; velorin, maximized and fixed
+# over the work area where no window manager runs, goes back over the screen
+# (under a window manager its size is fixed).
 resize_case() {
-  local i size w h gw gh reached vw
+  local name=$1 prog=$2 kind=$3 i size w h gw gh reached vw
   if ! start_bare_xvfb 1280x800; then
-    not_ok "velorin: a separate Xvfb starts for the resize case"
+    not_ok "$name: a separate Xvfb starts for the resize case"
     return
   fi
   local session_display=${DISPLAY:-}
   export DISPLAY=$BARE_XVFB_DISPLAY
-  launch velorin-resize env -u WAYLAND_DISPLAY "$velorin"
-  if ! find_window velorin 10; then
-    not_ok "velorin: a window appears on $DISPLAY (no window manager) within 10 s"
+  launch "$name-resize" env -u WAYLAND_DISPLAY "$prog"
+  if ! find_window "$name" 10; then
+    not_ok "$name: a window appears on $DISPLAY (no window manager) within 10 s"
   else
     vw=$wid
     for size in 1x1 3000x2000 900x600; do
       w=${size%x*}
       h=${size#*x}
       timeout 5 xdotool windowsize "$vw" "$w" "$h" >/dev/null 2>&1
-      wait_until 3 _size_is "$vw" "$w $h"
-      reached=$size_seen
-      sleep 0.5
-      read -r _ _ gw gh < <(geometry "$vw")
-      [ "$reached" = "$w $h" ] && [ "$gw $gh" = "$w $h" ]
-      verdict "velorin: with no window manager the window is resized to $size and stays so for 0.5 s" \
-        "${reached/ /x}, then ${gw}x${gh}"
-      alive "velorin: keeps running at $size" "$pid"
+      if [ "$name" = velorin ]; then
+        sleep 0.3
+        wait_until 2 _size_is "$vw" "1280 800"
+        verdict "$name: with no window manager a resize to $size is undone: it covers the screen again within 2 s" \
+          "${size_seen/ /x}"
+      else
+        wait_until 3 _size_is "$vw" "$w $h"
+        reached=$size_seen
+        sleep 0.5
+        read -r _ _ gw gh < <(geometry "$vw")
+        [ "$reached" = "$w $h" ] && [ "$gw $gh" = "$w $h" ]
+        verdict "$name: with no window manager the window is resized to $size and stays so for 0.5 s" \
+          "${reached/ /x}, then ${gw}x${gh}"
+      fi
+      alive "$name: keeps running at $size" "$pid"
     done
-    drawing velorin-900x600 "$vw" dots
+    # Drawn at the size it has now: velorin's own again, plenwick's the last asked.
+    if [ "$name" = velorin ]; then drawing "$name-after-resizes" "$vw" "$kind"; else drawing "$name-900x600" "$vw" "$kind"; fi
   fi
   end_run "$pid"
   export DISPLAY=$session_display
   stop_bare_xvfb
 }
-resize_case
+resize_case velorin "$velorin" dots
+resize_case plenwick "$plenwick" discs
 
 # ---------------------------------------------------------------------------
 # The session all other cases share. It starts at 1920x1080 so that the last

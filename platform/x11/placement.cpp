@@ -1,0 +1,205 @@
+#include "platform/x11/placement.h"
+
+namespace {
+
+// How long a maximize may take to arrive before the window is shown as it
+// is (or, when its size is fixed, made to fill the work area).
+constexpr std::int64_t kMaximizeWait = 2'000'000'000;
+// How long the window manager may take to give the window the work area.
+constexpr std::int64_t kFillWait = 1'000'000'000;
+// How long a maximized size must stay before it is fixed: a window manager
+// adopting a window may first fit it to the screen, then maximize it.
+constexpr std::int64_t kSizeQuiet = 150'000'000;
+
+}  // namespace
+
+void MaximizedPlacement::Start(std::int64_t now, int reference_width, int reference_height) {
+  Begin(now, reference_width, reference_height, false);
+}
+
+void MaximizedPlacement::Restart(std::int64_t now, int reference_width, int reference_height) {
+  Begin(now, reference_width, reference_height, true);
+}
+
+void MaximizedPlacement::Begin(std::int64_t now, int reference_width, int reference_height, bool adopted) {
+  adopted_ = adopted;
+  area_changed_ = false;
+  refilled_ = false;
+  const bool managed = wm_.Present();
+  granted_ = false;
+  reference_width_ = reference_width;
+  reference_height_ = reference_height;
+  started_at_ = now;
+  acted_on_ = {};
+  if (!managed) {
+    // Nobody answers a maximize request: the window covers the work area
+    // itself (a window manager arriving later reads the maximized state
+    // from the window's own _NET_WM_STATE).
+    frame_ = {};
+    FillWorkArea();
+    return;
+  }
+  // A size fixed earlier (by this placement, under no window manager or
+  // another one) would keep the window manager from maximizing the window.
+  if (fixes_size_) wm_.FreeSize();
+  wm_.AskMaximized(adopted);
+  stage_ = Stage::AwaitingMaximize;
+}
+
+void MaximizedPlacement::Seen(std::int64_t now, const PixelRect& client, const WindowFrame& frame) {
+  if (client.width != client_.width || client.height != client_.height) resized_at_ = now;
+  client_ = client;
+  frame_ = frame;
+}
+
+PixelRect MaximizedPlacement::Outer() const {
+  return {client_.x - frame_.left, client_.y - frame_.top, client_.width + frame_.left + frame_.right,
+          client_.height + frame_.top + frame_.bottom};
+}
+
+// Gives the window the work area, frame included (fixed at that size where
+// it is to be fixed), and waits a while for it to get there.
+void MaximizedPlacement::FillWorkArea() {
+  work_area_ = wm_.WorkArea();
+  area_changed_ = false;
+  target_ = work_area_;
+  const int width = work_area_.width - frame_.left - frame_.right;
+  const int height = work_area_.height - frame_.top - frame_.bottom;
+  if (fixes_size_) wm_.FixSize(width, height);
+  wm_.Place(work_area_.x, work_area_.y, width, height);
+  stage_ = Stage::AwaitingFill;
+  fill_asked_at_ = started_at_;
+  acted_on_ = Outer();
+}
+
+bool MaximizedPlacement::Settle(std::int64_t now) {
+  switch (stage_) {
+    case Stage::AwaitingMaximize: {
+      const bool resized = client_.width != reference_width_ || client_.height != reference_height_;
+      if (!fixes_size_) {
+        if (!resized && now - started_at_ < kMaximizeWait) return false;
+        stage_ = Stage::Fixed;
+        return true;
+      }
+      // Granted: the maximized state and a new size that has stayed a while.
+      if (resized && adopted_ && now - resized_at_ < kSizeQuiet) return false;
+      const bool arrived = resized && wm_.ReportsMaximized();
+      // A window manager that adopts the window at the size it already has
+      // (one replacing another) changes nothing to see: its state says it.
+      const bool timed_out = now - started_at_ >= kMaximizeWait;
+      if (arrived || (timed_out && wm_.ReportsMaximized())) {
+        // The size the window manager grants is the one kept: its frame may
+        // sit partly off the screen so that the client area covers the work
+        // area (icewm), which no size worked out from the frame extents gives.
+        granted_ = true;
+        wm_.FixSize(client_.width, client_.height);
+        target_ = Outer();
+        acted_on_ = target_;
+        stage_ = Stage::Fixed;
+        if (area_changed_) Restart(now, client_.width, client_.height);
+        return true;
+      }
+      // Some window managers never maximize a window about to be fixed, and
+      // some say so in the actions they allow it: it fills the work area.
+      // The actions a window manager that has just adopted the window reads
+      // may still be those its predecessor allowed the fixed window.
+      if ((adopted_ || wm_.AllowsMaximize()) && !timed_out) return false;
+      started_at_ = now;
+      FillWorkArea();
+      return false;
+    }
+    case Stage::AwaitingFill:
+      if (Outer() != target_ && now - fill_asked_at_ < kFillWait) return false;
+      if (Outer() != target_ && !refilled_) {
+        // Asked once more: a window manager still adopting the window may
+        // have passed over the first request.
+        refilled_ = true;
+        started_at_ = now;
+        FillWorkArea();
+        return false;
+      }
+      stage_ = Stage::Fixed;
+      return true;
+    case Stage::AwaitingReturn:
+      if (wm_.ReportsMaximized()) {
+        stage_ = Stage::Fixed;
+        return true;
+      }
+      if (now - fill_asked_at_ < kFillWait) return true;
+      granted_ = false;
+      started_at_ = now;
+      FillWorkArea();
+      return true;
+    case Stage::Fixed:
+      return true;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
+  switch (stage_) {
+    case Stage::AwaitingMaximize:
+      if (adopted_ && resized_at_ > started_at_ && resized_at_ + kSizeQuiet < started_at_ + kMaximizeWait) {
+        return resized_at_ + kSizeQuiet;
+      }
+      return started_at_ + kMaximizeWait;
+    case Stage::AwaitingFill:
+    case Stage::AwaitingReturn:
+      return fill_asked_at_ + kFillWait;
+    case Stage::Fixed:
+      break;
+  }
+  return std::nullopt;
+}
+
+void MaximizedPlacement::Keep(std::int64_t now) {
+  if (!fixes_size_ || stage_ == Stage::AwaitingMaximize) return;
+  const PixelRect outer = Outer();
+  if (outer == acted_on_) return;
+  acted_on_ = outer;
+  if (granted_ && wm_.ReportsMaximized()) {
+    // Still maximized: where the window manager puts it is its place (the
+    // frame extents may have come after the size).
+    target_ = outer;
+    return;
+  }
+  if (outer == target_) return;
+  if (!granted_ && wm_.ReportsMaximized()) {
+    // Maximized (again) by the window manager at the size fixed for the
+    // frame it had before: what it grants now is worked out afresh.
+    Restart(now, client_.width, client_.height);
+    return;
+  }
+  if (granted_ && wm_.AllowsMaximize()) {
+    // The maximized state was taken away (a user's unmaximize, which icewm
+    // carries out at the fixed size): asked for again, it puts the window
+    // back where the window manager had it.
+    wm_.AskMaximized(false);
+    stage_ = Stage::AwaitingReturn;
+    fill_asked_at_ = now;
+    return;
+  }
+  // The window manager dropped the maximized state once the size was fixed
+  // (openbox does, and then allows no maximize), or does not give it back:
+  // the window fills the work area with the frame it has now.
+  granted_ = false;
+  started_at_ = now;
+  FillWorkArea();
+}
+
+void MaximizedPlacement::WorkAreaChanged(std::int64_t now) {
+  if (!fixes_size_) return;
+  if (stage_ == Stage::AwaitingMaximize) {
+    // The size on its way may be one for the old area (a window manager
+    // that has just arrived, before its panel took its part).
+    area_changed_ = true;
+    return;
+  }
+  if (granted_) {
+    // What the window manager grants over the new work area.
+    Restart(now, client_.width, client_.height);
+    return;
+  }
+  started_at_ = now;
+  FillWorkArea();
+}

@@ -1,0 +1,577 @@
+#!/usr/bin/env bash
+# Real-window tests of velorin and plenwick on X11, one row a desktop: each
+# window manager they are tried under, at the usual 96 DPI and (openbox) with
+# Xft.dpi set to 192 and 144; no window manager; none at the start, then
+# openbox arriving; and the window manager replaced by another while the
+# program runs. Every row checks the same things; the rows run side by side,
+# each on a private Xvfb of its own.
+#
+#   tests/desktop/desktop_window_test.sh VELORIN PLENWICK FRAME_MATCH [ROW...]
+#
+# FRAME_MATCH (built in tests/) matches the screenshots pixel for pixel
+# against the memory backend's frames. ROWs (by name, see below) run only
+# those. DESKTOP_ROWS_AT_ONCE (default 5) rows run at a time.
+#
+# Prints one "ok - ..." or "not ok - ..." line per check, row after row, and
+# a closing plan line; exits 1 if any check failed. Every wait is bounded,
+# and each program run is killed by its PID if it outstays the test.
+# Screenshots and logs are kept in $WINDOW_TEST_ARTIFACTS (created if
+# needed), else in a fresh temporary folder, a folder a row.
+
+set -u
+
+if [ $# -lt 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
+  echo "usage: $0 <path-to-velorin> <path-to-plenwick> <path-to-frame_match> [row...]" >&2
+  exit 2
+fi
+velorin=$1
+plenwick=$2
+matcher=$3
+shift 3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
+source "$here/../harness/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=../harness/wm_session.sh
+source "$here/../harness/wm_session.sh"
+
+require_commands xdotool wmctrl xprop xwininfo xev xrdb import convert compare xmessage dbus-launch
+make_artifacts desktop-window
+
+# The rows: name, the window manager at the start (none: no window manager),
+# Xft.dpi (-: unset, 96), and what happens once the program runs (-:
+# nothing; arrive:WM, WM arrives; replace:WM, WM replaces the one running).
+rows=(
+  "openbox openbox - -"
+  "metacity metacity - -"
+  "xfwm4 xfwm4 - -"
+  "icewm icewm - -"
+  "mutter mutter - -"
+  "openbox-192 openbox 192 -"
+  "openbox-144 openbox 144 -"
+  "no-wm none - -"
+  "openbox-arrives none - arrive:openbox"
+  "icewm-replaces-openbox openbox - replace:icewm"
+)
+screen=1280x800
+
+# ---------------------------------------------------------------------------
+# With no display reachable each program says so on one line and exits 1.
+for program in velorin plenwick; do
+  run_without_display "no-display-$program" "${!program}"
+  [ "$status" = 1 ]
+  verdict "$program: without a display (DISPLAY=$absent) it exits with status 1" "$status"
+  [ "$lines" = 1 ]
+  verdict "$program: without a display it writes exactly one line on stderr" "$lines lines"
+  [[ $first == "$program: cannot open a display"* ]]
+  verdict "$program: that line starts with '$program: cannot open a display'" "$first"
+  echo "# $program stderr: $first"
+done
+
+# ---------------------------------------------------------------------------
+# Helpers of the rows.
+
+# event_text EVENT FIRST: the event in words.
+event_text() {
+  case $1 in
+    arrive:*) echo "${1#arrive:} arrives" ;;
+    replace:*) echo "${1#replace:} replaces $2" ;;
+  esac
+}
+
+# happen EVENT: what the row does once the program runs: WM arrives where
+# none runs (arrive:WM), or replaces the one that runs (replace:WM).
+happen() {
+  case $1 in
+    -) return 0 ;;
+    arrive:*) start_wm "${1#arrive:}" ;;
+    replace:*) replace_wm "${1#replace:}" ;;
+  esac
+}
+
+# undo EVENT FIRST: back to how the row started (FIRST the window manager
+# then), so that the next program meets the same event: the arriving window
+# manager leaves; the replacing one is replaced by the first in turn.
+undo() {
+  case $1 in
+    arrive:*) stop_wm ;;
+    replace:*) replace_wm "$2" ;;
+  esac
+}
+
+# match_frames WHEN: the client area's screenshot is one of the memory
+# backend's frames with the window's frame and twips, and none of those
+# drawn with no frame. A shot taken while a frame is being shown may fall
+# between two: up to 4 tries.
+match_frames() {
+  local when=$1 l r t b tick="" nomatch="" try rgb x y w h
+  rgb=$artifacts/client-${when// /-}.rgb
+  read -r x y w h <<<"$(geometry "$wid")"
+  IFS=', ' read -r l r t b < <(prop "$wid" _NET_FRAME_EXTENTS)
+  l=${l:-0} r=${r:-0} t=${t:-0} b=${b:-0}
+  for ((try = 0; try < 4; try++)); do
+    import -window root "$artifacts/match-${when// /-}.png"
+    convert "$artifacts/match-${when// /-}.png" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
+    tick=$("$matcher" velorin "$w" "$h" "$rgb" --frame "$l,$t,$r,$b" --twips "$twips") && tick=${tick#tick } && break
+  done
+  [[ $tick =~ ^[0-9]+$ ]]
+  verdict "$tag: $when, the screenshot is the memory backend's tick with the frame $l,$t,$r,$b at $twips twips a pixel" \
+    "${tick:-no match}"
+  echo "# $tag: $when: tick $tick"
+  if [ "$l,$t,$r,$b" = 0,0,0,0 ]; then
+    skip "$tag: $when, and no tick drawn about the middle of the drawing area (no frame) matches it" \
+      "the window has no frame here, so the two are the same"
+    return
+  fi
+  nomatch=$("$matcher" velorin "$w" "$h" "$rgb" --frame 0,0,0,0 --twips "$twips")
+  [ "$nomatch" = none ]
+  verdict "$tag: $when, and no tick drawn about the middle of the drawing area (no frame) matches it" "tick $nomatch"
+}
+
+# _fixed_here WINDOW: its size hints fix it at its size and it still covers
+# the work area: the placement has ended.
+# shellcheck disable=SC2317  # called through wait_until
+_fixed_here() {
+  local w h
+  read -r _ _ w h < <(geometry "$1")
+  xprop -id "$1" WM_NORMAL_HINTS | tr '\n' ' ' | grep -q "minimum size: $w by $h.*maximum size: $w by $h" &&
+    _covers "$1" "$want"
+}
+
+# velorin_row WM DPI EVENT: velorin's checks on the running session.
+velorin_row() {
+  local wm=$1 dpi=$2 event=$3 velorin_pid xev_pid
+  twips=15
+  [ "$dpi" != - ] && twips=$(awk -v d="$dpi" 'BEGIN { print 1440 / d }')
+  launch "xev-velorin" xev -root -event substructure
+  xev_pid=$pid
+  sleep 0.3
+  if ! launch_window velorin velorin 10 env "$velorin"; then
+    not_ok "$tag: a visible window of class velorin appears within 10 s"
+    end_runs "$pid" "$xev_pid"
+    return
+  fi
+  velorin_pid=$pid
+  ok "$tag: a visible window of class velorin appears"
+  if [ "$event" != - ]; then
+    local what
+    what=$(event_text "$event" "$wm")
+    happen "$event"
+    verdict "$tag: $what while velorin runs" "see the stderr above"
+  fi
+  local managed=yes
+  [ "$WM_SESSION_WM" = none ] && managed=
+  read -r screen_w screen_h < <(screen_size)
+
+  # The outer rectangle, frame and title bar included, covers the work area
+  # and the client area lies in it: maximized by the window manager, or sized
+  # so by the program (metacity and mutter keep tool windows from being
+  # maximized; where none runs, the screen). Up to 6 s to get there.
+  local want
+  if [ -n "$managed" ]; then read -r -a area < <(work_area); else area=(0 0 "$screen_w" "$screen_h"); fi
+  want="${area[*]}"
+  wait_covers "$wid" "$want" 6 && wait_until 6 _fixed_here "$wid"
+  verdict "$tag: the window with its frame covers the work area ($want)" "outer $outer, client $client"
+  echo "# $tag: work area $want; client $client; frame $(prop "$wid" _NET_FRAME_EXTENTS); outer $outer"
+  local settled=$client
+  read -r win_x win_y win_w win_h <<<"$client"
+  read -r _ _ frame_top _ < <(prop "$wid" _NET_FRAME_EXTENTS | awk -F', ' '{ print $1, $2, $3, $4 }')
+  if [ -n "$managed" ]; then
+    # (icewm's maximized frame reaches off the screen, its title bar partly.)
+    [[ ${frame_top:-0} -gt 0 && $win_y -gt ${area[1]} ]]
+    verdict "$tag: a title bar is above the client area" "title bar ${frame_top:-none}, client at y $win_y"
+  else
+    skip "$tag: a title bar is above the client area" "no window manager draws one"
+  fi
+
+  # Maximized from its first moment: the frame openbox maps is already the
+  # work area (no smaller window first).
+  if [ "$wm" = openbox ] && [ "$event" = - ]; then
+    local mapped
+    mapped=$(frame_at_map "$artifacts/xev-velorin.out" "$wid")
+    [ "$mapped" = "$want" ]
+    verdict "$tag: first shown maximized: the frame is mapped over the work area" "frame mapped at ${mapped:-nothing seen}"
+  fi
+
+  title=$(prop "$wid" _NET_WM_NAME)
+  [ "$title" = '" Velorin 1.0"' ]
+  verdict "$tag: title (_NET_WM_NAME) is exactly \" Velorin 1.0\"" "$title"
+  class=$(prop "$wid" WM_CLASS)
+  [ "$class" = '"velorin", "velorin"' ]
+  verdict "$tag: WM_CLASS is velorin" "$class"
+  type=$(prop "$wid" _NET_WM_WINDOW_TYPE)
+  [ "${type%%,*}" = _NET_WM_WINDOW_TYPE_UTILITY ]
+  verdict "$tag: window type is _NET_WM_WINDOW_TYPE_UTILITY" "$type"
+  state=", $(prop "$wid" _NET_WM_STATE),"
+  [[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
+  verdict "$tag: state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
+  [[ $state == *", _NET_WM_STATE_SKIP_PAGER,"* ]]
+  verdict "$tag: state has _NET_WM_STATE_SKIP_PAGER" "$state"
+
+  # A fixed tool window: the window manager offers neither resizing nor
+  # maximizing (openbox still offers minimizing to every tool window, and
+  # metacity honours a minimize request from elsewhere, so the program
+  # undoes it, below).
+  if [ "$WM_SESSION_WM" = icewm ]; then
+    # icewm offers both to any window whose Motif functions have them, and
+    # those stay for the maximize; its size hints fix it (checked below, and
+    # the attempts further down change nothing). Taking the functions away
+    # once fixed makes icewm drop the maximized state at the next request.
+    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
+      "icewm offers them while the Motif functions have them; the size hints fix the window"
+  elif [ "$WM_SESSION_WM" = xfwm4 ]; then
+    # xfwm4 keeps the maximized state, and offers to take it away (the
+    # attempt below changes nothing).
+    actions=", $(prop "$wid" _NET_WM_ALLOWED_ACTIONS),"
+    [[ $actions != ", ," && $actions != *_RESIZE,* ]]
+    verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no resize" "$actions"
+  elif [ -n "$managed" ]; then
+    actions=", $(prop "$wid" _NET_WM_ALLOWED_ACTIONS),"
+    [[ $actions != ", ," && $actions != *_RESIZE,* && $actions != *_MAXIMIZE_* ]]
+    verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" "$actions"
+    if [ "$wm" = metacity ]; then
+      [[ $actions != *_MINIMIZE,* ]]
+      verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no minimize" "$actions"
+    fi
+  else
+    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" "no window manager says what it allows"
+  fi
+  hints=$(xprop -id "$wid" WM_NORMAL_HINTS | tr '\n' ' ')
+  [[ $hints == *"minimum size: $win_w by $win_h"*"maximum size: $win_w by $win_h"* ]]
+  verdict "$tag: size hints fix the client area at ${win_w}x${win_h}" "$hints"
+
+  match_frames "at the start"
+
+  # Nothing the user does unmaximizes, resizes or minimizes it: it stays
+  # where it settled.
+  if [ -n "$managed" ]; then
+    timeout 5 wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+    sleep 0.7
+    wait_geometry "$wid" "$settled" 3
+    verdict "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "$geo, was $settled"
+    read -r ox oy _ _ < <(outer_of "$wid")
+    timeout 5 xdotool mousemove $((ox + 300)) $((oy + frame_top / 2)) click --repeat 2 --delay 120 1 >/dev/null 2>&1
+    sleep 0.7
+    wait_geometry "$wid" "$settled" 3
+    verdict "$tag: a double click on the title bar leaves it over the work area" "$geo, was $settled"
+  else
+    skip "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "no window manager to ask"
+    skip "$tag: a double click on the title bar leaves it over the work area" "no title bar"
+  fi
+  timeout 5 xdotool windowsize "$wid" 400 300 >/dev/null 2>&1
+  sleep 0.7
+  wait_geometry "$wid" "$settled" 3
+  verdict "$tag: a resize request (xdotool windowsize 400 300) leaves it over the work area" "$geo, was $settled"
+  if [ -n "$managed" ]; then
+    timeout 5 xdotool windowminimize "$wid" >/dev/null 2>&1
+    sleep 1
+    wait_map_state "$wid" IsViewable 2
+    verdict "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "map state ${map:-none}"
+    wait_geometry "$wid" "$settled" 3
+    verdict "$tag: after the minimize request it still covers the work area" "$geo, was $settled"
+  else
+    skip "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "no window manager minimizes"
+  fi
+
+  read -r icon_head icon_count < <(icon_of "$wid")
+  [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
+  verdict "$tag: _NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
+
+  # Screenshots of the whole screen, judged on the client area only.
+  read -r win_x win_y win_w win_h <<<"$(geometry "$wid")"
+  crop="${win_w}x${win_h}+${win_x}+${win_y}"
+  sleep 0.3
+  shot1=$artifacts/velorin-1.png
+  shot2=$artifacts/velorin-2.png
+  screenshot "$shot1"
+  sleep 0.5
+  screenshot "$shot2"
+  read -r lit1 tint1 < <(lit "$shot1" "$crop")
+  read -r lit2 tint2 < <(lit "$shot2" "$crop")
+  [[ $lit1 -ge 20 && $lit1 -le 2000 ]]
+  verdict "$tag: first screenshot: 20 to 2000 dots on black" "$lit1 pixels not black"
+  [[ $lit2 -ge 20 && $lit2 -le 2000 ]]
+  verdict "$tag: second screenshot: 20 to 2000 dots on black" "$lit2 pixels not black"
+  [[ $tint1 = 0 && $tint2 = 0 ]]
+  verdict "$tag: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
+  moved=$(changed "$shot1" "$shot2" "$crop")
+  echo "# $tag: client area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "$tag: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+
+  match_frames "after the attempts"
+
+  # Keys and clicks are not handled: the window must survive them.
+  focus_here "$wid"
+  verdict "$tag: the window has the input focus" "${focus:-none}, window $wid"
+  timeout 5 xdotool key a Escape
+  sleep 0.5
+  alive "$tag: keys a and Escape leave it running" "$velorin_pid"
+  timeout 5 xdotool mousemove --window "$wid" $((win_w / 3)) $((win_h / 3)) click 1
+  sleep 0.5
+  alive "$tag: a mouse click leaves it running" "$velorin_pid"
+
+  # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
+  if [ -n "$managed" ]; then
+    closed_status "$velorin_pid" "$wid" 3
+    [ "$status" = 0 ]
+    verdict "$tag: the close command ends it with status 0 within 3 s" "$status"
+  else
+    skip "$tag: the close command ends it with status 0 within 3 s" "no window manager sends one"
+  fi
+  show_stderr velorin
+  end_runs "$velorin_pid" "$xev_pid"
+}
+
+# frame_at_map LOG WINDOW: "x y width height" the frame (the parent of
+# WINDOW) had when it was first mapped, from an xev log of the root's
+# substructure events.
+frame_at_map() {
+  local parent
+  parent=$(xwininfo -tree -id "$2" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+  awk -v frame="$parent" '
+    /^(CreateNotify|ConfigureNotify|MapNotify) event/ { kind = $1; next }
+    kind != "" && $0 ~ ("window " frame ",") {
+      if (kind == "MapNotify") { print geo; exit }
+      if (match($0, /\(-?[0-9]+,-?[0-9]+\), width [0-9]+, height [0-9]+/)) {
+        g = substr($0, RSTART, RLENGTH)
+        gsub(/[^-0-9]+/, " ", g)
+        split(g, f, " ")
+        geo = f[1] " " f[2] " " f[3] " " f[4]
+      }
+    }
+    { kind = "" }' "$1"
+}
+
+# One run of plenwick at a time: its PID and window.
+stop_run() {
+  end_run "$pid"
+  pid=
+  wid=
+}
+
+# start_run NAME: start plenwick, wait up to 10 s for its visible window and
+# up to 3 s more for it to cover the screen. Sets pid and wid; returns 1
+# (and says why) when no window appears.
+start_run() {
+  local before
+  before=$(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ')
+  [ -n "$before" ] && echo "# windows of an earlier run are still there: $before"
+  launch_window "$1" plenwick 10 env "$plenwick" || { stop_run; return 1; }
+  wait_geometry "$wid" "0 0 $screen_w $screen_h" 3
+  read -r win_x win_y win_w win_h <<<"$geo"
+  return 0
+}
+
+# plenwick_row WM EVENT: plenwick's checks on the running session.
+plenwick_row() {
+  local wm=$1 event=$2 p="plenwick, $tag"
+  read -r screen_w screen_h < <(screen_size)
+  screen_px=$((screen_w * screen_h))
+  if ! start_run run1; then
+    not_ok "$p: a visible window of class plenwick appears within 10 s"
+    return
+  fi
+  ok "$p: a visible window of class plenwick appears"
+  if [ "$event" != - ]; then
+    local what
+    what=$(event_text "$event" "$wm")
+    happen "$event"
+    verdict "$p: $what while plenwick runs" "see the stderr above"
+    wait_geometry "$wid" "0 0 $screen_w $screen_h" 5
+    read -r win_x win_y win_w win_h <<<"$geo"
+  fi
+
+  title=$(prop "$wid" _NET_WM_NAME)
+  [ "$title" = '"Cazimel"' ]
+  verdict "$p: title (_NET_WM_NAME) is exactly \"Cazimel\"" "$title"
+  class=$(prop "$wid" WM_CLASS)
+  [ "$class" = '"plenwick", "plenwick"' ]
+  verdict "$p: WM_CLASS is plenwick" "$class"
+  state=", $(prop "$wid" _NET_WM_STATE),"
+  [[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
+  verdict "$p: state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
+  [[ $state == *", _NET_WM_STATE_FULLSCREEN,"* ]]
+  verdict "$p: state has _NET_WM_STATE_FULLSCREEN" "$state"
+  geo="${win_w}x${win_h}+${win_x}+${win_y} on ${screen_w}x${screen_h}"
+  [ "$win_x $win_y $win_w $win_h" = "0 0 $screen_w $screen_h" ]
+  verdict "$p: the window covers the screen exactly: ${screen_w}x${screen_h} at 0,0" "$geo"
+  if [ "$WM_SESSION_WM" != none ]; then
+    extents=$(prop "$wid" _NET_FRAME_EXTENTS)
+    [ "${extents:-0, 0, 0, 0}" = "0, 0, 0, 0" ]
+    verdict "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "${extents:-none}"
+  else
+    skip "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "no window manager frames it"
+  fi
+
+  read -r icon_head icon_count < <(icon_of "$wid")
+  [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
+  verdict "$p: _NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
+
+  # Screenshots of the whole screen, which the window covers, above any panel.
+  sleep 0.5
+  shot1=$artifacts/plenwick-run1-a.png
+  shot2=$artifacts/plenwick-run1-b.png
+  screenshot "$shot1"
+  sleep 0.3
+  screenshot "$shot2"
+  read -r lit1 tint1 black1 ncol1 < <(pixel_census "$shot1")
+  read -r lit2 tint2 _ ncol2 < <(pixel_census "$shot2")
+  echo "# $p: run 1: $lit1 then $lit2 pixels not black, in $ncol1 and $ncol2 colours"
+  # 50 discs of at most 6x6 px: at most 1800 lit pixels, and a handful of discs
+  # may be out of sight, but a few dozen pixels are always there.
+  [[ $lit1 -ge 20 && $lit1 -le 1800 ]]
+  verdict "$p: first screenshot: 20 to 1800 disc pixels" "$lit1 pixels not black"
+  [[ $lit2 -ge 20 && $lit2 -le 1800 ]]
+  verdict "$p: second screenshot: 20 to 1800 disc pixels" "$lit2 pixels not black"
+  [[ $black1 -ge $((screen_px - 1800)) ]]
+  verdict "$p: all other pixels are pure black" "$black1 of $screen_px black"
+  [[ $ncol1 -ge 5 && $ncol1 -le 50 ]]
+  verdict "$p: 5 to 50 disc colours (one per disc, no blending)" "$ncol1 colours"
+  [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
+  verdict "$p: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
+  moved=$(changed "$shot1" "$shot2")
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "$p: the discs move between screenshots 0.3 s apart" "$moved pixels differ"
+  shared=$(comm -12 <(colours "$shot1") <(colours "$shot2") | wc -l)
+  [[ $shared -ge $((ncol1 / 2)) ]]
+  verdict "$p: a disc keeps its colour while it falls" "$shared of $ncol1 colours seen again"
+
+  # Mouse movement and clicks are ignored.
+  timeout 5 xdotool mousemove $((screen_w / 3)) $((screen_h / 3)) >/dev/null 2>&1
+  timeout 5 xdotool mousemove --window "$wid" $((screen_w / 2)) $((screen_h / 2)) click 1 >/dev/null 2>&1
+  sleep 0.5
+  alive "$p: a mouse move and a click leave it running" "$pid"
+  xwininfo -id "$wid" >/dev/null 2>&1
+  verdict "$p: the window is still there after the click" "window gone"
+  stop_run
+
+  # A second run shows another picture: other colours, other places.
+  if start_run run2; then
+    sleep 0.5
+    shot3=$artifacts/plenwick-run2-a.png
+    screenshot "$shot3"
+    stop_run
+    read -r lit3 _ _ ncol3 < <(pixel_census "$shot3")
+    differ=$(changed "$shot1" "$shot3")
+    common=$(comm -12 <(colours "$shot1") <(colours "$shot3") | wc -l)
+    echo "# $p: run 2: $lit3 pixels not black in $ncol3 colours; $differ pixels differ from run 1"
+    [[ $differ =~ ^[0-9]+$ && $differ -ge 10 ]]
+    verdict "$p: a second run's picture differs from the first run's" "$differ pixels differ"
+    [[ $ncol3 -ge 5 && $common -le $((ncol3 / 5)) ]]
+    verdict "$p: a second run has other disc colours" "$common of $ncol3 colours also in run 1"
+  else
+    not_ok "$p: a second run shows its window within 10 s"
+  fi
+
+  # Any key ends it with status 0, each key in a fresh run.
+  for key in a Escape shift+F1 Shift_L Control_L F12; do
+    if ! start_run "key-$key"; then
+      not_ok "$p: key $key: a window appears within 10 s"
+      continue
+    fi
+    sleep 0.3
+    focus_here "$wid"
+    verdict "$p: key $key: the window has the input focus" "${focus:-none}, window $wid"
+    keyed_status "$pid" "$key" 1
+    [ "$status" = 0 ]
+    verdict "$p: key $key ends it with status 0 within 1 s" "$status"
+    stop_run
+  done
+
+  # A key already down when the window gets the focus is no press: started
+  # with Shift_L held (as from a launcher or Shift+Enter), it keeps running and
+  # drawing; the next real press, `a` with Shift still down, ends it.
+  timeout 5 xdotool keydown Shift_L >/dev/null 2>&1
+  if start_run held-shift; then
+    sleep 1
+    focus_here "$wid"
+    verdict "$p: held Shift_L: the window has the input focus" "${focus:-none}, window $wid"
+    alive "$p: held Shift_L: it keeps running 1 s after its window appeared" "$pid"
+    shot4=$artifacts/plenwick-held-shift-a.png
+    shot5=$artifacts/plenwick-held-shift-b.png
+    screenshot "$shot4"
+    sleep 0.3
+    screenshot "$shot5"
+    read -r lit4 _ _ _ < <(pixel_census "$shot4")
+    moved=$(changed "$shot4" "$shot5")
+    [[ $lit4 -ge 20 && $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+    verdict "$p: held Shift_L: it draws moving discs" "$lit4 pixels not black, $moved changed"
+    keyed_status "$pid" a 1
+    [ "$status" = 0 ]
+    verdict "$p: held Shift_L: a press of a then ends it with status 0 within 1 s" "$status"
+    stop_run
+  else
+    not_ok "$p: held Shift_L: a window appears within 10 s"
+  fi
+  timeout 5 xdotool keyup Shift_L >/dev/null 2>&1
+
+  # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
+  if [ "$WM_SESSION_WM" = none ]; then
+    skip "$p: the close command ends it with status 0 within 3 s" "no window manager sends one"
+  elif start_run close; then
+    sleep 0.3
+    closed_status "$pid" "$wid" 3
+    [ "$status" = 0 ]
+    verdict "$p: the close command ends it with status 0 within 3 s" "$status"
+    stop_run
+  else
+    not_ok "$p: close: a window appears within 10 s"
+  fi
+
+  for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/held-shift.err "$artifacts"/close.err; do
+    [ -f "$err" ] && show_stderr "$(basename "$err" .err)"
+  done
+}
+
+# run_row NAME WM DPI EVENT: one row, on a session of its own, in its own
+# artifacts folder; its TAP lines on stdout (no plan line).
+run_row() {
+  local name=$1 wm=$2 dpi=$3 event=$4 started_at
+  started_at=$(now_us)
+  artifacts=$artifacts/$name
+  mkdir -p "$artifacts"
+  # A subshell starts without the harness's exit trap.
+  trap _harness_exit EXIT
+  at_exit stop_wm_session
+  tag=$wm
+  [ "$event" != - ] && tag="$wm, then ${event#*:}"
+  [ "$dpi" != - ] && tag="$tag, Xft.dpi $dpi"
+  if ! start_wm_session "$screen" "$wm"; then
+    not_ok "$tag: private X session under $wm starts"
+    return
+  fi
+  echo "# $tag: display $DISPLAY"
+  [ "$dpi" != - ] && echo "Xft.dpi: $dpi" | xrdb -merge
+  velorin_row "$wm" "$dpi" "$event"
+  # Back to how the row started, for plenwick to meet the same event.
+  [ "$event" != - ] && undo "$event" "$wm"
+  # Plenwick does not read Xft.dpi: its checks run once per window manager.
+  [ "$dpi" = - ] && plenwick_row "$wm" "$event"
+  echo "# $tag: the row took $(( ($(now_us) - started_at) / 1000 )) ms"
+}
+
+# ---------------------------------------------------------------------------
+# The rows, side by side.
+wanted=("$@")
+at_once=${DESKTOP_ROWS_AT_ONCE:-5}
+row_names=()
+row_pids=()
+for row in "${rows[@]}"; do
+  read -r name wm dpi event <<<"$row"
+  if [ ${#wanted[@]} -gt 0 ] && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
+  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n; done
+  (run_row "$name" "$wm" "$dpi" "$event") >"$artifacts/$name.tap" 2>&1 &
+  row_names+=("$name")
+  row_pids+=("$!")
+done
+for i in "${!row_pids[@]}"; do
+  wait "${row_pids[$i]}"
+  while IFS= read -r line; do
+    case $line in
+      "ok - "*) checks=$((checks + 1)) ;;
+      "not ok - "*) checks=$((checks + 1)); failures=$((failures + 1)) ;;
+    esac
+    echo "$line"
+  done <"$artifacts/${row_names[$i]}.tap"
+done
+finish

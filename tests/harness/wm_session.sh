@@ -1,0 +1,221 @@
+# shellcheck shell=bash
+# A private X session under one of the window managers the desktop windows
+# are tried under, or under none: openbox, metacity, xfwm4 with xfce4-panel,
+# icewm (with its taskbar), mutter in X11 mode. Each session has a session
+# bus of its own (xfwm4, its panel and mutter talk over it). A window manager
+# can also arrive later on the running session, or replace the one running.
+#
+#   source tests/harness/harness.sh; source tests/harness/wm_session.sh
+#   start_wm_session 1280x800 icewm || exit 1   # exports DISPLAY
+#   start_wm openbox      # a window manager arriving where none runs
+#   replace_wm icewm      # another one replacing the one that runs
+#   stop_wm               # the window manager goes (the session stays)
+#   stop_wm_session       # also run by the harness's exit steps
+#
+# Only the processes started here are ever stopped, by their PIDs.
+
+# shellcheck source-path=SCRIPTDIR/.. source=harness/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+
+WM_SESSION_WM=none    # the window manager that runs now
+WM_SESSION_PIDS=      # its processes: the window manager, a panel
+WM_SESSION_XVFB=
+WM_SESSION_BUS=       # the session bus's PID
+WM_SESSION_DIR=
+
+# wm_commands WM: the commands a session under WM runs.
+wm_commands() {
+  case $1 in
+    none) echo Xvfb ;;
+    xfwm4) echo Xvfb xfwm4 xfce4-panel dbus-launch ;;
+    *) echo Xvfb "$1" dbus-launch ;;
+  esac
+}
+
+# _wm_launch WM [--replace]: starts WM (on the running session, with its bus)
+# and appends its PIDs to WM_SESSION_PIDS; wm_main := the PID whose end is
+# the window manager's.
+_wm_launch() {
+  local log=$WM_SESSION_DIR/$1.log
+  case $1 in
+    openbox | metacity) "$1" ${2:+"$2"} --sm-disable >>"$log" 2>&1 & ;;
+    icewm) icewm ${2:+"$2"} >>"$log" 2>&1 & ;;
+    mutter) mutter --x11 ${2:+"$2"} --sm-disable >>"$log" 2>&1 & ;;
+    xfwm4) xfwm4 ${2:+"$2"} --sm-client-disable >>"$log" 2>&1 & ;;
+    *) echo "wm_session: unknown window manager '$1'" >&2; return 1 ;;
+  esac
+  wm_main=$!
+  WM_SESSION_PIDS="$WM_SESSION_PIDS $wm_main"
+  WM_SESSION_WM=$1
+}
+
+# _wm_panel_area: 0 once the work area leaves out a panel's strip.
+_wm_panel_area() {
+  local area
+  read -r -a area < <(work_area)
+  [ -n "${area[3]:-}" ] && { [ "${area[1]}" != 0 ] || [ "${area[3]}" != "${screen_h:-0}" ]; }
+}
+
+# _wm_ready WM PID BEFORE: 0 once WM (PID) manages the screen with a check
+# window other than BEFORE, maps new windows, and (xfwm4, icewm) its panel
+# has taken its part of the screen; up to about 20 s.
+_wm_ready() {
+  wait_until 10 _xsession_managed "$2" "$3" && kill -0 "$2" 2>/dev/null && _xsession_wm_ready || return 1
+  case $1 in
+    xfwm4)
+      xfce4-panel >>"$WM_SESSION_DIR/xfce4-panel.log" 2>&1 &
+      WM_SESSION_PIDS="$WM_SESSION_PIDS $!"
+      read -r _ screen_h < <(screen_size)
+      wait_until 10 _wm_panel_area
+      ;;
+    icewm)
+      read -r _ screen_h < <(screen_size)
+      wait_until 10 _wm_panel_area
+      ;;
+  esac
+}
+
+# _wm_panel_settings: xfconf's channel of xfce4-panel: one panel along the
+# top with a menu, the window list and a clock.
+_wm_panel_settings() {
+  cat <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+        <value type="int" value="3"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="applicationsmenu"/>
+    <property name="plugin-2" type="string" value="tasklist"/>
+    <property name="plugin-3" type="string" value="clock"/>
+  </property>
+</channel>
+XML
+}
+
+# start_wm_session WIDTHxHEIGHT WM: an Xvfb of that size, its session bus,
+# and WM (none: no window manager); exports DISPLAY. Returns 1, saying why,
+# when something does not come up.
+start_wm_session() {
+  local size=$1 cmd number=""
+  for cmd in $(wm_commands "$2"); do
+    command -v "$cmd" >/dev/null || { echo "start_wm_session: $cmd is not installed; bash tools/install-deps --test installs it" >&2; return 1; }
+  done
+  WM_SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/wm-session.XXXXXX") || return 1
+  _xsession_xvfb start_wm_session "$WM_SESSION_DIR" "$size" WM_SESSION_XVFB || { stop_wm_session; return 1; }
+  export DISPLAY=:$number
+  unset WAYLAND_DISPLAY
+  if ! wait_until 5 xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; then
+    echo "start_wm_session: Xvfb on $DISPLAY does not answer" >&2
+    stop_wm_session
+    return 1
+  fi
+  # Settings of its own (xfconf's among them, which the bus starts), so that
+  # nothing of the user's is read or written: xfce4-panel gets one panel at
+  # the top, without the default's second, hiding one at the bottom that
+  # would show its edge over the windows.
+  export XDG_CONFIG_HOME=$WM_SESSION_DIR/config
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  _wm_panel_settings >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
+  local bus
+  bus=$(dbus-launch --sh-syntax 2>>"$WM_SESSION_DIR/bus.log") || { echo "start_wm_session: no session bus" >&2; stop_wm_session; return 1; }
+  eval "$bus"
+  WM_SESSION_BUS=${DBUS_SESSION_BUS_PID:-}
+  export DBUS_SESSION_BUS_ADDRESS
+  WM_SESSION_WM=none
+  [ "$2" = none ] && return 0
+  start_wm "$2"
+}
+
+# start_wm WM: WM arrives on the running session, where none runs.
+start_wm() {
+  local wm_main
+  _wm_launch "$1" || return 1
+  _wm_ready "$1" "$wm_main" "" && return 0
+  echo "start_wm: $1 is not managing $DISPLAY:" >&2
+  sed 's/^/  /' "$WM_SESSION_DIR/$1.log" >&2
+  return 1
+}
+
+# replace_wm WM: WM replaces the window manager that runs (--replace), as a
+# user switching window managers does; 0 once the old one has ended and the
+# new one manages the screen.
+replace_wm() {
+  local old=$WM_SESSION_PIDS before wm_main
+  before=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
+  WM_SESSION_PIDS=
+  _wm_launch "$1" --replace || return 1
+  local first
+  read -r first _ <<<"$old"
+  if ! wait_gone "$first" 8; then
+    echo "replace_wm: the old window manager ($first) still runs after 8 s" >&2
+    WM_SESSION_PIDS="$WM_SESSION_PIDS $old"
+    return 1
+  fi
+  # shellcheck disable=SC2086  # one PID a word: a panel that stayed goes too
+  end_runs $old
+  _wm_ready "$1" "$wm_main" "$before" && return 0
+  echo "replace_wm: $1 is not managing $DISPLAY:" >&2
+  sed 's/^/  /' "$WM_SESSION_DIR/$1.log" >&2
+  return 1
+}
+
+# stop_wm: the window manager (and its panel) end; the session stays.
+stop_wm() {
+  # shellcheck disable=SC2086  # one PID a word
+  end_runs $WM_SESSION_PIDS
+  WM_SESSION_PIDS=
+  WM_SESSION_WM=none
+}
+
+# stop_wm_session: end the window manager, the bus and Xvfb started here.
+stop_wm_session() {
+  stop_wm
+  [ -n "$WM_SESSION_BUS" ] && end_runs "$WM_SESSION_BUS"
+  [ -n "$WM_SESSION_XVFB" ] && end_runs "$WM_SESSION_XVFB"
+  WM_SESSION_BUS=
+  WM_SESSION_XVFB=
+  [ -n "$WM_SESSION_DIR" ] && rm -rf "$WM_SESSION_DIR"
+  WM_SESSION_DIR=
+}
+
+# focus_here WINDOW: focus := the focused window once WINDOW was given the
+# focus: activated through the window manager, or set directly where none runs.
+focus_here() {
+  if [ "$WM_SESSION_WM" = none ]; then
+    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    focus=$(timeout 3 xdotool getwindowfocus 2>/dev/null)
+    [ "$focus" = "$1" ]
+  else
+    focus_window "$1"
+  fi
+}
+
+# _covers WINDOW "X Y W H": the outer rectangle (frame included) holds the
+# whole work area and the client area lies inside it; outer := the outer
+# rectangle, client := the client area.
+_covers() {
+  local ox oy ow oh cx cy cw ch x y w h
+  read -r x y w h <<<"$2"
+  outer=$(outer_of "$1")
+  client=$(geometry "$1")
+  read -r ox oy ow oh <<<"$outer"
+  read -r cx cy cw ch <<<"$client"
+  [ -n "$oh" ] && [ -n "$ch" ] || return 1
+  ((ox <= x && oy <= y && ox + ow >= x + w && oy + oh >= y + h &&
+    cx >= x && cy >= y && cx + cw <= x + w && cy + ch <= y + h))
+}
+# wait_covers WINDOW "X Y W H" SECONDS: 0 once the window covers that work area (_covers).
+wait_covers() { wait_until "$3" _covers "$1" "$2"; }
