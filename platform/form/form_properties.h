@@ -19,6 +19,8 @@ enum class FillStyle { Solid = 0, Transparent = 1 };
 struct FormProperties {
   const char* caption = "";
   BorderStyle border_style = BorderStyle::FixedToolWindow;
+  // The title bar's maximize and minimize buttons. Wayland's shells have no
+  // way to take the maximize command away, so there only min_button counts.
   bool max_button = false;
   bool min_button = false;
   WindowState window_state = WindowState::Normal;

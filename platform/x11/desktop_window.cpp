@@ -13,10 +13,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +23,7 @@
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/x11/client_window.h"
 #include "platform/x11/placement.h"
 #include "platform/x11/window_manager.h"
 #include "platform/x11/x11_backend.h"
@@ -44,15 +43,15 @@ class XDesktopPort final : public XPort {
   ~XDesktopPort();
 
   // Makes the window, sized and placed as it will be shown, and adds its
-  // view; false once the failure is reported.
+  // runner's window; false once the failure is reported.
   bool Open(Runner& runner, Form& form);
-  void Show(std::size_t view) override;
+  void Show(std::size_t window) override;
 
  private:
   Atom Intern(const char* name) const { return XInternAtom(TheDisplay(), name, False); }
   void SetProperties(const FormProperties& properties);
   void SetIcon();
-  void SetToolWindowDecorations(bool borderless);
+  void SetToolWindowDecorations(const FormProperties& properties);
   // Adds `first` and `second` (0: none) to the window's EWMH state.
   void AskState(Atom first, Atom second);
   void PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame);
@@ -64,8 +63,11 @@ class XDesktopPort final : public XPort {
   void AfterEvents(Runner& runner) override;
   std::optional<std::int64_t> OwnDeadline() const override;
   void Configured(Runner& runner, const XConfigureEvent& event);
+  // The window was mapped.
+  void Mapped();
+  // The focus and the keys: a key counts only while the window has the focus.
+  void Keyboard(Runner& runner, const XEvent& event);
   void PropertyChanged(Runner& runner, const XEvent& whole);
-  void HandleClientMessage(Runner& runner, const XClientMessageEvent& event);
   void ReadFrame(Runner& runner);
   bool Iconic() const;
   // A window manager arrived, left or was replaced.
@@ -85,9 +87,7 @@ class XDesktopPort final : public XPort {
   int normal_height_ = 0;
   bool ever_mapped_ = false;
   bool focused_ = false;
-  Atom delete_window_ = 0;
-  Atom ping_ = 0;
-  Atom protocols_ = 0;
+  std::optional<ClientWindow> client_;
   Atom frame_extents_ = 0;
   Atom wm_state_ = 0;
   std::optional<WindowManager> wm_;
@@ -112,18 +112,21 @@ void XDesktopPort::SetIcon() {
 }
 
 // What a fixed tool window has: a title bar with the caption, the window
-// menu and a close box, no sizing handles and no minimize button. Resizing
-// and maximizing stay among the functions until the window has its full
-// size, since without them no window manager would maximize it; the size is
-// fixed afterwards (WindowManager::FixSize). Without a border: nothing.
-void XDesktopPort::SetToolWindowDecorations(bool borderless) {
+// menu and a close box, no sizing handles, and the minimize and maximize
+// buttons its table asks for. Resizing and maximizing stay among the
+// functions of a window shown maximized until it has its full size, since
+// without them no window manager would maximize it; the size is fixed
+// afterwards (WindowManager::FixSize). Without a border: nothing.
+void XDesktopPort::SetToolWindowDecorations(const FormProperties& properties) {
   // The Motif window manager hints: flags, functions, decorations, input mode, status.
   constexpr long kFunctionsGiven = 1L << 0, kDecorationsGiven = 1L << 1;
-  constexpr long kResize = 1L << 1, kMove = 1L << 2, kMaximize = 1L << 4, kClose = 1L << 5;
+  constexpr long kResize = 1L << 1, kMove = 1L << 2, kMinimize = 1L << 3, kMaximize = 1L << 4, kClose = 1L << 5;
   constexpr long kBorder = 1L << 1, kTitle = 1L << 3, kMenu = 1L << 4;
-  long hints[5] = {kFunctionsGiven | kDecorationsGiven, kResize | kMove | kMaximize | kClose,
-                   kBorder | kTitle | kMenu, 0, 0};
-  if (borderless) {
+  long functions = kMove | kClose;
+  if (properties.min_button) functions |= kMinimize;
+  if (properties.max_button || properties.window_state == WindowState::Maximized) functions |= kResize | kMaximize;
+  long hints[5] = {kFunctionsGiven | kDecorationsGiven, functions, kBorder | kTitle | kMenu, 0, 0};
+  if (properties.border_style == BorderStyle::BSNone) {
     hints[0] = kDecorationsGiven;
     hints[2] = 0;
   }
@@ -134,29 +137,12 @@ void XDesktopPort::SetToolWindowDecorations(bool borderless) {
 
 void XDesktopPort::SetProperties(const FormProperties& properties) {
   Display* display = TheDisplay();
-  XTextProperty name{};
-  char* caption = const_cast<char*>(properties.caption);
-  XStringListToTextProperty(&caption, 1, &name);
   XWMHints wm_hints{};
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
   wm_hints.initial_state = NormalState;
-  XClassHint class_hint{const_cast<char*>(program_), const_cast<char*>(program_)};
-  // Also WM_CLIENT_MACHINE, from the host name.
-  XSetWMProperties(display, window_, &name, &name, nullptr, 0, nullptr, &wm_hints, &class_hint);
-  if (name.value != nullptr) XFree(name.value);
-  const Atom utf8 = Intern("UTF8_STRING");
-  XChangeProperty(display, window_, Intern("_NET_WM_NAME"), utf8, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(properties.caption),
-                  static_cast<int>(std::strlen(properties.caption)));
-  protocols_ = Intern("WM_PROTOCOLS");
-  delete_window_ = Intern("WM_DELETE_WINDOW");
-  ping_ = Intern("_NET_WM_PING");
-  Atom protocols[2] = {delete_window_, ping_};
-  XSetWMProtocols(display, window_, protocols, 2);
-  const long pid = static_cast<long>(getpid());
-  XChangeProperty(display, window_, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  client_.emplace(display, window_);
+  client_->Identify(properties.caption, program_, &wm_hints);
   const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
   const Atom type = Intern(tool_window ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL");
   XChangeProperty(display, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
@@ -179,7 +165,7 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
                   reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
   if (properties.icon) SetIcon();
   if (tool_window || properties.border_style == BorderStyle::BSNone) {
-    SetToolWindowDecorations(properties.border_style == BorderStyle::BSNone);
+    SetToolWindowDecorations(properties);
   }
   frame_extents_ = Intern("_NET_FRAME_EXTENTS");
   wm_state_ = Intern("WM_STATE");
@@ -315,12 +301,12 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
       XMoveResizeWindow(display, window_, area.x, area.y, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
     }
   }
-  if (!AddView(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
+  if (!AddRunnerWindow(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
   runner.Driver(0).SetFrame(frame_);
   return true;
 }
 
-void XDesktopPort::Show(std::size_t /*view*/) {
+void XDesktopPort::Show(std::size_t /*window*/) {
   XMapWindow(TheDisplay(), window_);
 }
 
@@ -389,7 +375,7 @@ void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {
   if (event.width != width_ || event.height != height_) {
     width_ = event.width;
     height_ = event.height;
-    ResizeView(runner, 0, width_, height_);
+    RunnerWindowResized(runner, 0, width_, height_);
   }
 }
 
@@ -408,21 +394,6 @@ void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
   }
 }
 
-void XDesktopPort::HandleClientMessage(Runner& runner, const XClientMessageEvent& event) {
-  if (event.message_type != protocols_ || event.format != 32) return;
-  const auto protocol = static_cast<Atom>(event.data.l[0]);
-  if (protocol == delete_window_) {
-    runner.End(0);
-  } else if (protocol == ping_) {
-    // Answered at once: the window manager takes a window that does not
-    // answer for hung.
-    XEvent pong{};
-    pong.xclient = event;
-    pong.xclient.window = DefaultRootWindow(TheDisplay());
-    XSendEvent(TheDisplay(), pong.xclient.window, False, SubstructureRedirectMask | SubstructureNotifyMask, &pong);
-  }
-}
-
 void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
   switch (event.type) {
     case Expose:
@@ -432,26 +403,44 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
       if (event.xconfigure.window == window_) Configured(runner, event.xconfigure);
       break;
     case MapNotify:
-      // The first map only: later ones (a restore, a window manager taking
-      // the window over) change nothing of ours.
-      if (event.xmap.window != window_ || ever_mapped_) break;
-      ever_mapped_ = true;
-      // The maximized or full-screen state again, as a request: a window
-      // manager that took the window over before reading the property still
-      // hears it.
-      if (placement_) {
-        ShowPlacement();
-        placement_->Start(Now(), normal_width_, normal_height_);
-      }
-      if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
-      TakeFocus();
+      if (event.xmap.window == window_) Mapped();
       break;
     case PropertyNotify:
       PropertyChanged(runner, event);
       break;
     case ClientMessage:
-      if (event.xclient.window == window_) HandleClientMessage(runner, event.xclient);
+      if (client_ && client_->CloseAsked(event.xclient)) runner.End(0);
       break;
+    case FocusIn:
+    case FocusOut:
+    case KeymapNotify:
+    case KeyPress:
+    case KeyRelease:
+      Keyboard(runner, event);
+      break;
+    default:
+      break;  // the mouse and everything else: nothing
+  }
+}
+
+void XDesktopPort::Mapped() {
+  // The first map only: later ones (a restore, a window manager taking the
+  // window over) change nothing of ours.
+  if (ever_mapped_) return;
+  ever_mapped_ = true;
+  // The maximized or full-screen state again, as a request: a window
+  // manager that took the window over before reading the property still
+  // hears it.
+  if (placement_) {
+    ShowPlacement();
+    placement_->Start(Now(), normal_width_, normal_height_);
+  }
+  if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+  TakeFocus();
+}
+
+void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
+  switch (event.type) {
     case FocusIn:
       focused_ = true;
       break;
@@ -481,7 +470,7 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
       break;
     }
     default:
-      break;  // the mouse and everything else: nothing
+      break;
   }
 }
 
@@ -489,11 +478,7 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
 
 int RunX11DesktopWindow(Form& form, const char* program_name, std::string& why) {
   XDesktopPort port(program_name);
-  if (port.Signals().Descriptor() < 0) {
-    return ReportStartupFailure(program_name, StartupFailure::NoEndSignals,
-                                std::string("signalfd failed: ") + std::strerror(port.Signals().Error()));
-  }
-  if (!port.Connect(why)) return kNoXDisplay;
+  if (const auto status = port.Start(why)) return *status;
   Runner runner(port);
   if (!port.Open(runner, form)) return 1;
   return runner.Run();

@@ -5,22 +5,20 @@
 // maps, moves, resizes or sets properties on it. Input belongs to the host,
 // which ends the saver with a signal.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/window_id.h"
 #include "platform/kit/units.h"
+#include "platform/x11/client_window.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
 #include "platform/x11/x_port.h"
@@ -40,14 +38,14 @@ class XSaverPort final : public XPort {
       : XPort(program, {SIGTERM, SIGINT, SIGHUP}), target_(target) {}
   ~XSaverPort();
 
-  // Finds or makes the window and adds its view; false once the failure is
+  // Finds or makes the window and adds it to the runner; false once the failure is
   // reported.
   bool Open(Runner& runner, Form& form);
   int Fail(StartupFailure kind, const std::string& detail) const { return ReportStartupFailure(program_, kind, detail); }
   // 1 after a line on stderr when the host's window went away.
   std::optional<int> WindowGone() const;
 
-  void Show(std::size_t view) override;
+  void Show(std::size_t window) override;
 
  private:
   bool ChooseWindow(std::string& why);
@@ -57,7 +55,7 @@ class XSaverPort final : public XPort {
   XSaverTarget target_;
   Window window_ = 0;
   bool own_window_ = false;
-  Atom delete_window_ = 0;
+  std::optional<ClientWindow> client_;  // a window of its own
 };
 
 XSaverPort::~XSaverPort() {
@@ -91,22 +89,17 @@ bool XSaverPort::ChooseWindow(std::string& why) {
 
 void XSaverPort::OpenOwnWindow(const FormProperties& properties) {
   Display* display = TheDisplay();
-  // The size the form has when not maximized, at the usual 15 twips a pixel.
-  const double twips = TwipsPerPixel(96.0);
+  // The size the form has when not maximized, at the desktop's DPI, at
+  // which it is drawn too.
+  const double twips = TwipsPerPixel(XftDpi(display));
   const int width = std::max(1, PixelsOfTwips(properties.width, twips));
   const int height = std::max(1, PixelsOfTwips(properties.height, twips));
   const int screen = DefaultScreen(display);
   window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
   own_window_ = true;
-  XStoreName(display, window_, properties.caption);
-  XClassHint class_hint{const_cast<char*>(program_), const_cast<char*>(program_)};
-  XSetClassHint(display, window_, &class_hint);
-  const long pid = static_cast<long>(getpid());
-  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
-  delete_window_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window_, &delete_window_, 1);
+  client_.emplace(display, window_);
+  client_->Identify(properties.caption, program_, nullptr);
 }
 
 bool XSaverPort::Open(Runner& runner, Form& form) {
@@ -131,18 +124,18 @@ bool XSaverPort::Open(Runner& runner, Form& form) {
   // Input is the host's (a button press selected by another client would
   // even refuse us).
   XSelectInput(display, window_, StructureNotifyMask | ExposureMask);
-  return AddView(runner, form, window_, attributes.visual, attributes.depth, attributes.width, attributes.height,
+  return AddRunnerWindow(runner, form, window_, attributes.visual, attributes.depth, attributes.width, attributes.height,
                  TwipsPerPixel(XftDpi(display)));
 }
 
-void XSaverPort::Show(std::size_t view) {
+void XSaverPort::Show(std::size_t window) {
   // A window of our own counts as on screen once the server maps it; a
   // host's window is on screen already (or will be, by the host's doing).
   if (own_window_) {
     XMapWindow(TheDisplay(), window_);
     return;
   }
-  TheRunner().OnScreen(view);
+  TheRunner().OnScreen(window);
 }
 
 void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
@@ -155,7 +148,7 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
     case ConfigureNotify:
       // A host resizes its window when a monitor changes; the root window
       // changes with the screen.
-      if (event.xconfigure.window == window_) ResizeView(runner, 0, event.xconfigure.width, event.xconfigure.height);
+      if (event.xconfigure.window == window_) RunnerWindowResized(runner, 0, event.xconfigure.width, event.xconfigure.height);
       break;
     case MapNotify:
       if (event.xmap.window == window_) runner.OnScreen(0);
@@ -164,10 +157,7 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
       if (event.xdestroywindow.window == window_ && !own_window_) ErrorLog().watched_window_gone = true;
       break;
     case ClientMessage:
-      if (own_window_ && event.xclient.window == window_ && event.xclient.format == 32 &&
-          static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) {
-        runner.End(0);
-      }
+      if (client_ && client_->CloseAsked(event.xclient)) runner.End(0);
       break;
     default:
       break;
@@ -187,10 +177,7 @@ std::optional<int> XSaverPort::WindowGone() const {
 // one form.
 int RunX11Saver(MakeForm make_form, const char* program_name, const XSaverTarget& target, std::string& why) {
   XSaverPort port(program_name, target);
-  if (port.Signals().Descriptor() < 0) {
-    return port.Fail(StartupFailure::NoEndSignals, std::string("signalfd failed: ") + std::strerror(port.Signals().Error()));
-  }
-  if (!port.Connect(why)) return kNoXDisplay;
+  if (const auto status = port.Start(why)) return *status;
   const std::unique_ptr<Form> form = make_form();
   Runner runner(port);
   if (!port.Open(runner, *form)) return 1;

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/kit/startup_failure.h"
 #include "platform/posix/steady_time.h"
+#include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
 
 XPort::~XPort() {
@@ -15,15 +18,19 @@ XPort::~XPort() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-bool XPort::Connect(std::string& why) {
+std::optional<int> XPort::Start(std::string& why) {
+  if (signals_.Descriptor() < 0) {
+    return ReportStartupFailure(program_, StartupFailure::NoEndSignals,
+                                std::string("signalfd failed: ") + std::strerror(signals_.Error()));
+  }
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
     const char* name = std::getenv("DISPLAY");
     why = name == nullptr || *name == '\0' ? "DISPLAY is not set" : std::string("no X server answers at DISPLAY=") + name;
-    return false;
+    return kNoXDisplay;
   }
   InstallXErrorHandlers(program_);
-  return true;
+  return std::nullopt;
 }
 
 namespace {
@@ -34,10 +41,10 @@ void NoImage(const char* program, int width, int height) {
 
 }  // namespace
 
-bool XPort::AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
-                    double twips_per_pixel) {
+bool XPort::AddRunnerWindow(Runner& runner, Form& form, Window x_window, Visual* visual, int depth, int width,
+                            int height, double twips_per_pixel) {
   runner_ = &runner;
-  auto sender = std::make_unique<ImageSender>(display_, window, visual, depth);
+  auto sender = std::make_unique<ImageSender>(display_, x_window, visual, depth);
   if (!sender->Resize(width, height)) {
     NoImage(program_, width, height);
     return false;
@@ -51,25 +58,25 @@ bool XPort::AddView(Runner& runner, Form& form, Window window, Visual* visual, i
   return true;
 }
 
-void XPort::ResizeView(Runner& runner, std::size_t view, int width, int height) {
-  if (!senders_[view]->Resize(width, height)) {
+void XPort::RunnerWindowResized(Runner& runner, std::size_t window, int width, int height) {
+  if (!senders_[window]->Resize(width, height)) {
     NoImage(program_, width, height);
     runner.End(1);
     return;
   }
-  runner.Resized(view, width, height);
+  runner.Resized(window, width, height);
 }
 
 std::int64_t XPort::Now() const { return SteadyNow(); }
 
 // A canvas of its own may be drawn at any time; one kept in the shared image
 // only once the server has read it.
-bool XPort::CanDraw(std::size_t view) const {
-  return !senders_[view]->CanvasBeingRead();
+bool XPort::CanDraw(std::size_t window) const {
+  return !senders_[window]->CanvasBeingRead();
 }
 
-void XPort::Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) {
-  senders_[view]->Send(rects, canvas);
+void XPort::Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) {
+  senders_[window]->Send(rects, canvas);
 }
 
 void XPort::Flush() { XFlush(display_); }

@@ -14,7 +14,7 @@
 #include "platform/x11/image_sender.h"
 
 // What the X11 ports (the desktop window and the saver) share: the
-// connection, one view per window (its X window and the sender of its
+// connection, a sender for each of the runner's windows (of its X window's
 // pixels), the wait on the connection and the end signals, and presenting.
 // Per tick the loop wakes once, queues its puts and flushes once; it never
 // waits for the server inside a frame.
@@ -25,32 +25,37 @@ class XPort : public RunnerPort {
   XPort(const XPort&) = delete;
   XPort& operator=(const XPort&) = delete;
 
-  // Opens the display DISPLAY names and takes over Xlib's error reports;
-  // false with `why` when none answers.
-  bool Connect(std::string& why);
+  // What a program does before its first window: takes its end signals and
+  // opens the display DISPLAY names, taking over Xlib's error reports. Empty
+  // to go on; else the status to end with: 1 after one line on stderr when
+  // the signals cannot be taken, kNoXDisplay with `why` set and nothing
+  // printed when no X server answers.
+  std::optional<int> Start(std::string& why);
   Display* TheDisplay() const { return display_; }
   const EndSignals& Signals() const { return signals_; }
 
-  // A view for `window`, drawn by a new window of the runner for `form`; the
-  // canvas keeps its pixels in the shared image where it can. False, said
-  // on stderr, when not even a plain image of that size can be made.
-  bool AddView(Runner& runner, Form& form, Window window, Visual* visual, int depth, int width, int height,
-               double twips_per_pixel);
-  // The view's window has a new size: its images first, then the runner's
-  // canvas, which moves into the new shared image where there is one. Ends
-  // the run with status 1, said on stderr, when no image can be made.
-  void ResizeView(Runner& runner, std::size_t view, int width, int height);
+  // A new window of the runner for `form`, shown in the X window
+  // `x_window`; its canvas keeps its pixels in the shared image where it
+  // can. False, said on stderr, when not even a plain image of that size
+  // can be made.
+  bool AddRunnerWindow(Runner& runner, Form& form, Window x_window, Visual* visual, int depth, int width, int height,
+                       double twips_per_pixel);
+  // The runner's window's X window has a new size: its images first, then
+  // the runner's canvas, which moves into the new shared image where there
+  // is one. Ends the run with status 1, said on stderr, when no image can be
+  // made.
+  void RunnerWindowResized(Runner& runner, std::size_t window, int width, int height);
 
   std::int64_t Now() const override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Deliver(Runner& runner) override;
-  bool CanDraw(std::size_t view) const override;
-  void Present(std::size_t view, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
+  bool CanDraw(std::size_t window) const override;
+  void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   void Flush() override;
   // The tightest cover: an X server copies every pixel it is sent, and 20
   // rectangles a frame cover far more (measured on Xvfb at 1920x1080: twice
   // the CPU; behind Xwayland under sway no saving that rose above the noise).
-  std::size_t MostRectangles(std::size_t /*view*/) const override { return PresentPlan::kUnlimited; }
+  std::size_t MostRectangles(std::size_t /*window*/) const override { return PresentPlan::kUnlimited; }
 
  protected:
   // One native event, not a completion of a shared put.
@@ -68,7 +73,7 @@ class XPort : public RunnerPort {
   Display* display_ = nullptr;
   Runner* runner_ = nullptr;
   EndSignals signals_;
-  // One a view, by the runner's window numbers; each sends its window's pixels.
+  // One a window, by the runner's window numbers; each sends its X window's pixels.
   std::vector<std::unique_ptr<ImageSender>> senders_;
   // What the last wait saw readable: the connection is read, and the signal
   // descriptor, only then, so a tick with no event costs no read.
