@@ -43,6 +43,7 @@ class DesktopPort final : private RunnerPort, private SessionEvents {
   void Deliver(Runner& runner) override;
   void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   void Flush() override { session_.Flush(); }
+  std::size_t MostRectangles(std::size_t /*window*/) const override { return BufferRing::kDamageRectangles; }
 
   // SessionEvents
   void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) override;

@@ -56,6 +56,7 @@ class SaverPort final : private RunnerPort, private SessionEvents {
   bool CanDraw(std::size_t window) const override { return !covers_[window]->gone; }
   void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   void Flush() override { session_.Flush(); }
+  std::size_t MostRectangles(std::size_t /*window*/) const override { return BufferRing::kDamageRectangles; }
 
   // SessionEvents: any key, any button or a move of the pointer ends it.
   void KeyboardEnter(wl_surface* /*surface*/, const std::vector<int>& /*keys_down*/) override {}
