@@ -18,7 +18,7 @@ constexpr int kHeight = 200;
 enum class Returns {
   AtNextCommit,  // sway: the last buffer comes back once another is committed
   AtOnce,        // copied at commit, released at once
-  AfterTwoMore,  // held through two further commits
+  EveryOtherFrame,  // all held, the oldest comes back only after every second frame: changes wait
   InBursts,      // nothing back until every buffer is held, then all at once
 };
 
@@ -100,8 +100,8 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
         for (std::size_t held : held_order) ring.Released(held);
         held_order.clear();
         break;
-      case Returns::AfterTwoMore:
-        while (held_order.size() > 2) {
+      case Returns::EveryOtherFrame:
+        if (frame % 2 == 1 && !held_order.empty()) {
           ring.Released(held_order.front());
           held_order.erase(held_order.begin());
         }
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     ReleasePatterns, BufferRingCases,
     ::testing::Values(Case{"sway_two_buffers", Returns::AtNextCommit, 100, 2},
                       Case{"released_at_once_one_buffer", Returns::AtOnce, 100, 1},
-                      Case{"held_longer_a_third", Returns::AfterTwoMore, 100, 3},
-                      Case{"bursts_wait_for_a_release", Returns::InBursts, 300, 3}),
+                      Case{"released_every_other_frame_changes_wait", Returns::EveryOtherFrame, 100, 2},
+                      Case{"bursts_wait_for_a_release", Returns::InBursts, 300, 2}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Changes gathered while every buffer was held go out in one commit of no
