@@ -241,8 +241,11 @@ void DesktopPort::ShowPlain() {
 
 void DesktopPort::DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* /*decoration*/, std::uint32_t mode) {
   // The compositor may frame some windows and not others; it tells so
-  // before the surface's first configure.
-  if (mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE) static_cast<DesktopPort*>(data)->frame_refused_ = true;
+  // before the surface's first configure. A window already shown keeps its
+  // surface (one with a buffer cannot take another toplevel) and stays
+  // unframed if the compositor changes its mind.
+  auto* self = static_cast<DesktopPort*>(data);
+  if (mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE && !self->runner_.IsOnScreen(0)) self->frame_refused_ = true;
 }
 
 void DesktopPort::FrameRefused() {
