@@ -38,7 +38,12 @@ as_user=()
 # of sway's and may outlive it, so it is ended by its own PID.
 stop_wayland_session() {
   # shellcheck disable=SC2086  # one PID a word
-  end_runs $WESTON_PID $SWAY_PID $XWAYLAND_PID
+  end_runs $WESTON_PID $SWAY_PID
+  # No child of this shell, so not waited for: gone within 2 s, or killed.
+  if [ -n "$XWAYLAND_PID" ]; then
+    kill "$XWAYLAND_PID" 2>/dev/null || true
+    wait_gone "$XWAYLAND_PID" 2 || kill -KILL "$XWAYLAND_PID" 2>/dev/null || true
+  fi
   WESTON_PID=
   SWAY_PID=
   XWAYLAND_PID=
