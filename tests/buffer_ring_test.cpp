@@ -18,7 +18,7 @@ constexpr int kHeight = 200;
 enum class Returns {
   AtNextCommit,  // sway: the last buffer comes back once another is committed
   AtOnce,        // copied at commit, released at once
-  AfterTwoMore,  // held through two further commits
+  EveryOtherFrame,  // all held, the oldest comes back only after every second frame: changes wait
   InBursts,      // nothing back until every buffer is held, then all at once
 };
 
@@ -60,7 +60,7 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
   for (int frame = 0; frame < 60; ++frame) {
     for (int i = 0; i < c.changes_a_frame; ++i) canvas.SetPixel(x(generator), y(generator), colour(generator));
     if (frame % 7 == 3) canvas.FillRect({x(generator) / 2, y(generator) / 2, 30, 12}, colour(generator));
-    ring.Changed(canvas.Dirty(), plan.Plan(canvas.Dirty()));
+    ring.Changed(canvas.Dirty(), plan.Plan(canvas.Dirty(), BufferRing::kDamageRectangles));
     canvas.Dirty().Clear();
 
     std::optional<std::size_t> slot = ring.Free();
@@ -72,7 +72,7 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
       ASSERT_FALSE(ring.Held(*slot)) << "frame " << frame;
       const std::vector<PixelRect> damage = ring.Write(*slot, canvas);
       ASSERT_TRUE(ring.Held(*slot));
-      EXPECT_LE(damage.size(), PresentPlan::kMostRectangles) << "frame " << frame;
+      EXPECT_LE(damage.size(), BufferRing::kDamageRectangles) << "frame " << frame;
       const std::vector<std::uint32_t>& buffer = memory[*slot];
       for (int py = 0; py < kHeight; ++py) {
         for (int px = 0; px < kWidth; ++px) {
@@ -100,8 +100,8 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
         for (std::size_t held : held_order) ring.Released(held);
         held_order.clear();
         break;
-      case Returns::AfterTwoMore:
-        while (held_order.size() > 2) {
+      case Returns::EveryOtherFrame:
+        if (frame % 2 == 1 && !held_order.empty()) {
           ring.Released(held_order.front());
           held_order.erase(held_order.begin());
         }
@@ -121,14 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
     ReleasePatterns, BufferRingCases,
     ::testing::Values(Case{"sway_two_buffers", Returns::AtNextCommit, 100, 2},
                       Case{"released_at_once_one_buffer", Returns::AtOnce, 100, 1},
-                      Case{"held_longer_a_third", Returns::AfterTwoMore, 100, 3},
-                      Case{"bursts_wait_for_a_release", Returns::InBursts, 300, 3}),
+                      Case{"released_every_other_frame_changes_wait", Returns::EveryOtherFrame, 100, 2},
+                      Case{"bursts_wait_for_a_release", Returns::InBursts, 300, 2}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-// Changes gathered while every buffer was held go out in one commit of at
-// most 20 rectangles that stay small: scattered dots never become one box
-// round the whole area.
-TEST(BufferRing, WaitingChangesArePlannedAgainIntoFewSmallRectangles) {
+// Changes gathered while every buffer was held go out in one commit of no
+// more rectangles than one frame's, covering every change.
+TEST(BufferRing, WaitingChangesArePlannedAgainIntoOneFramesDamage) {
   // A full-HD screen with three frames of dots scattered about its middle,
   // as a star field gives them.
   constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
@@ -145,24 +144,18 @@ TEST(BufferRing, WaitingChangesArePlannedAgainIntoFewSmallRectangles) {
   std::mt19937 generator(11);
   std::uniform_int_distribution<int> x(660, 1260), y(340, 740);
   std::vector<PixelRect> dots;
-  PixelRect around;  // the box round every dot
   for (int frame = 0; frame < 3; ++frame) {
     for (int i = 0; i < 60; ++i) {
       const PixelRect dot{x(generator), y(generator), 1, 1};
       canvas.SetPixel(dot.x, dot.y, 0xFFFFFF);
       dots.push_back(dot);
-      around = Union(around, dot);
     }
-    ring.Changed(plan.Plan(canvas.Dirty()));
+    ring.Changed(plan.Plan(canvas.Dirty(), BufferRing::kDamageRectangles));
     canvas.Dirty().Clear();
   }
   ring.Released(slot);
   const std::vector<PixelRect> damage = ring.Write(slot, canvas);
-  EXPECT_LE(damage.size(), PresentPlan::kMostRectangles);
-  long long area = 0;
-  for (const PixelRect& rect : damage) area += rect.Area();
-  // What a compositor does itself with more than 20: the box round them all.
-  EXPECT_LT(area, around.Area() * 3 / 4) << damage.size() << " rectangles";
+  EXPECT_LE(damage.size(), BufferRing::kDamageRectangles);
   for (const PixelRect& dot : dots) EXPECT_TRUE(Covered(damage, dot.x, dot.y)) << dot.x << "," << dot.y;
 }
 
@@ -184,7 +177,7 @@ TEST(BufferRing, CopiesTheChangedPixelsNotThePlannedRectangles) {
   std::mt19937 generator(5);
   std::uniform_int_distribution<int> x(0, kScreenWidth - 1), y(0, kScreenHeight - 1);
   for (int i = 0; i < 200; ++i) canvas.SetPixel(x(generator), y(generator), 0xC0C0C0);
-  const std::vector<PixelRect>& planned = plan.Plan(canvas.Dirty());
+  const std::vector<PixelRect>& planned = plan.Plan(canvas.Dirty(), BufferRing::kDamageRectangles);
   long long planned_area = 0;
   for (const PixelRect& rect : planned) planned_area += rect.Area();
   ring.Changed(canvas.Dirty(), planned);

@@ -16,37 +16,49 @@ void PresentPlan::Resize(int width, int height) {
   partner_.reserve(planned_.capacity());
   cost_.reserve(planned_.capacity());
   alive_.reserve(planned_.capacity());
+  touched_.clear();
+  touched_.reserve(planned_.capacity());
 }
 
 template <typename Rects>
 void PresentPlan::Bin(const Rects& from, int cell) {
   const int columns = (width_ + cell - 1) / cell;
-  const int rows = (height_ + cell - 1) / cell;
   const long long cell_area = static_cast<long long>(cell) * cell;
   const PixelRect bounds{0, 0, width_, height_};
   planned_.clear();
+  touched_.clear();
   for (const PixelRect& rect : from) {
     const PixelRect clipped = Intersection(rect, bounds);
     if (clipped.Empty()) continue;
-    PixelRect& box = cells_[static_cast<std::size_t>(clipped.y / cell) * columns + clipped.x / cell];
+    const std::size_t at = static_cast<std::size_t>(clipped.y / cell) * columns + clipped.x / cell;
+    PixelRect& box = cells_[at];
+    if (box.Empty()) touched_.push_back(at);
     box = Union(box, clipped);
   }
-  for (int row = 0; row < rows; ++row) {
-    PixelRect pending{};
-    for (int column = 0; column < columns; ++column) {
-      PixelRect& box = cells_[static_cast<std::size_t>(row) * columns + column];
-      if (box.Empty()) continue;
-      const PixelRect joined = Union(pending, box);
-      if (!pending.Empty() && joined.Area() - pending.Area() - box.Area() >= cell_area) {
-        planned_.push_back(pending);
-        pending = box;
-      } else {
-        pending = joined;
-      }
-      box = {};
+  // Only the cells something landed in, in reading order: a frame touches a
+  // few hundred of the 8,000 cells of a 1080p screen, and visiting them all
+  // cost more than the rest of the plan.
+  std::sort(touched_.begin(), touched_.end());
+  PixelRect pending{};
+  std::size_t pending_row = 0;
+  for (const std::size_t at : touched_) {
+    PixelRect& box = cells_[at];
+    const std::size_t row = at / static_cast<std::size_t>(columns);
+    if (!pending.Empty() && row != pending_row) {
+      planned_.push_back(pending);
+      pending = {};
     }
-    if (!pending.Empty()) planned_.push_back(pending);
+    pending_row = row;
+    const PixelRect joined = Union(pending, box);
+    if (!pending.Empty() && joined.Area() - pending.Area() - box.Area() >= cell_area) {
+      planned_.push_back(pending);
+      pending = box;
+    } else {
+      pending = joined;
+    }
+    box = {};
   }
+  if (!pending.Empty()) planned_.push_back(pending);
 }
 
 namespace {

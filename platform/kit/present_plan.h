@@ -15,8 +15,10 @@
 //      rectangles starting in one cell become their bounding box, and
 //      neighbouring boxes along a row of cells are joined while that wastes
 //      fewer pixels than one cell holds;
-//   2. while that leaves more than kCoarseEnough boxes, step 1 runs again
-//      with cells twice as large;
+//   2. while that leaves more than kCoarseEnough boxes (or the most asked
+//      for, if more), step 1 runs again with cells twice as large: step 3
+//      costs about the square of what it starts from, and from 48 boxes it
+//      took most of a Wayland frame's plan;
 //   3. while more than kMostRectangles are left, the two whose bounding box
 //      adds the fewest pixels become one (each box remembers its cheapest
 //      partner, so a merge looks again only at the boxes it concerns).
@@ -26,7 +28,7 @@ class PresentPlan {
  public:
   static constexpr int kCell = 16;
   static constexpr std::size_t kMostRectangles = 20;
-  static constexpr std::size_t kCoarseEnough = 48;
+  static constexpr std::size_t kCoarseEnough = 24;
 
   // Sizes the plan for a drawing area; allocates, so it is done on a resize,
   // never in a frame.
@@ -50,6 +52,7 @@ class PresentPlan {
   int width_ = 0;
   int height_ = 0;
   std::vector<PixelRect> cells_;  // enough for the smallest cells
+  std::vector<std::size_t> touched_;  // the cells step 1 put a box in
   std::vector<PixelRect> planned_;
   std::vector<PixelRect> coarser_;
   // Step 3's bookkeeping: each box's cheapest later partner, its cost, and

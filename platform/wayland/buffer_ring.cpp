@@ -90,13 +90,13 @@ const std::vector<PixelRect>& BufferRing::Write(std::size_t index, const Canvas&
   slot.stale.clear();
   slot.all_stale = false;
   slot.held = true;
-  // One present per commit gives at most kMostRectangles already; changes
+  // One present per commit gives at most kDamageRectangles already; changes
   // gathered over several (a commit that waited for a release) are planned
   // again, so a commit never damages more.
-  if (since_commit_.Count() <= PresentPlan::kMostRectangles) {
+  if (since_commit_.Count() <= kDamageRectangles) {
     damage_.assign(since_commit_.begin(), since_commit_.end());
   } else {
-    const std::vector<PixelRect>& planned = plan_.Plan(since_commit_);
+    const std::vector<PixelRect>& planned = plan_.Plan(since_commit_, kDamageRectangles);
     damage_.assign(planned.begin(), planned.end());
   }
   since_commit_.Clear();

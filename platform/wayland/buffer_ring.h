@@ -14,19 +14,28 @@
 // compositor reads a buffer from its attach until it sends `release` (sway
 // keeps one until the next commit), so a buffer is written only while it is
 // free: two are enough when the compositor gives the last one back before
-// the next tick, a third is made when it does not, and with all three held
-// the commit waits for a release. Each buffer remembers where it differs
-// from the canvas (the canvas's own changed rectangles, single dots for a
-// star field, since it was last written) and is brought up to date there,
+// the next tick, and with both held the commit waits for a release (the
+// changes gather for it; the canvas goes on being drawn). A third buffer
+// would cost a full window of memory for the few ticks it serves: sway
+// holds both only while it maps the window, and gives the last one back
+// within a millisecond of the next commit after that. Each buffer remembers
+// where it differs from the canvas (the canvas's own changed rectangles,
+// single dots for a star field, since it was last written) and is brought
+// up to date there,
 // and only there, just before it is shown: copying the few large rectangles
 // planned for the compositor instead would copy far more. The damage of a
 // commit is the plan's rectangles since the previous commit, at most
-// PresentPlan::kMostRectangles. No Wayland here: the port makes
-// the buffers and sends the requests; this says which buffer and which
-// pixels.
+// kDamageRectangles. No Wayland here: the port makes the buffers and sends
+// the requests; this says which buffer and which pixels.
 class BufferRing {
  public:
-  static constexpr std::size_t kMostBuffers = 3;
+  static constexpr std::size_t kMostBuffers = 2;
+  // Damage rectangles a commit has at most. A compositor that reuses its
+  // own buffers (wlroots) repaints the damage of every commit since it last
+  // drew into the buffer at hand, two or three commits' worth, and falls
+  // back to their bounding box beyond 20 rectangles: a few a commit keep
+  // that union under 20.
+  static constexpr std::size_t kDamageRectangles = 6;
 
   // A new size: every buffer is dropped (the port destroys its own), and the
   // next commit damages the whole area.
@@ -40,7 +49,7 @@ class BufferRing {
   // everywhere. At most kMostBuffers.
   std::size_t Add(std::uint32_t* pixels);
   // The canvas changed in `changed` since the last call; `planned` covers
-  // it in at most PresentPlan::kMostRectangles, for the damage.
+  // it in at most kDamageRectangles, for the damage.
   void Changed(const DirtyRegion& changed, const std::vector<PixelRect>& planned);
   // The same rectangles for both.
   void Changed(const std::vector<PixelRect>& rects);

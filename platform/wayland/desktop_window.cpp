@@ -1,8 +1,9 @@
 // The desktop windows on Wayland, driven by the kit's runner: one xdg-shell
-// toplevel, decorated through libdecor (the compositor's own title bar
-// through xdg-decoration where it offers one, libdecor's cairo frame where
-// not) or, for a window without a border, a plain toplevel with no frame at
-// all.
+// toplevel, framed by the compositor where it offers xdg-decoration, else
+// decorated through libdecor (its cairo frame); a window without a border is
+// a plain toplevel with no frame at all. libdecor is started only where the
+// compositor draws no frame: the plugin it loads (cairo, pango, glib) adds
+// some 6 MB to the process for a frame the compositor would draw.
 
 #include <libdecor.h>
 
@@ -14,6 +15,7 @@
 #include "platform/kit/units.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_port.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -33,7 +35,7 @@ class DesktopPort final : private WaylandPort {
 
  private:
   void Show(std::size_t window) override;
-  void AfterEvents() override { FollowScale(); }
+  void AfterEvents() override;
 
   // SessionEvents
   void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) override;
@@ -46,6 +48,14 @@ class DesktopPort final : private WaylandPort {
   static void Configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
   static void Close(libdecor_frame* frame, void* data);
   static void CommitRequest(libdecor_frame* frame, void* data);
+
+  // libdecor and its round trip; a failure's status, or empty.
+  std::optional<int> StartDecor();
+  // The window in libdecor's frame.
+  void ShowDecorated();
+  // The compositor would not frame the window: it goes into libdecor's.
+  void FrameRefused();
+  static void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* decoration, std::uint32_t mode);
 
   void Configured(libdecor_configuration* configuration);
   // The window has its size in surface units (0: its own).
@@ -68,6 +78,11 @@ class DesktopPort final : private WaylandPort {
   libdecor_frame* frame_ = nullptr;
   xdg_surface* plain_surface_ = nullptr;
   xdg_toplevel* plain_toplevel_ = nullptr;
+  // Where the compositor frames the window: its decoration object, and
+  // whether it answered that it would not.
+  bool compositor_frames_ = false;
+  zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+  bool frame_refused_ = false;
   int plain_width_ = 0;  // of the toplevel configure awaiting its xdg_surface configure
   int plain_height_ = 0;
   ShmSurface* surface_ = nullptr;
@@ -84,6 +99,7 @@ class DesktopPort final : private WaylandPort {
 DesktopPort* g_decor_owner = nullptr;
 
 DesktopPort::~DesktopPort() {
+  if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
   if (plain_toplevel_ != nullptr) xdg_toplevel_destroy(plain_toplevel_);
   if (plain_surface_ != nullptr) xdg_surface_destroy(plain_surface_);
   if (frame_ != nullptr) libdecor_frame_unref(frame_);
@@ -97,17 +113,26 @@ void DesktopPort::DecorError(libdecor* /*context*/, libdecor_error /*error*/, co
   g_decor_owner->Fail(std::string("libdecor: ") + (message != nullptr ? message : "error"));
 }
 
+std::optional<int> DesktopPort::StartDecor() {
+  decor_ = libdecor_new(Session().Display(), &decor_interface_);
+  g_decor_owner = this;
+  if (decor_ == nullptr) return ReportStartupFailure(Program(), StartupFailure::NoWindow, "libdecor cannot start");
+  // libdecor learns the shell's globals in a round trip of its own; a
+  // frame made before that has no toplevel yet.
+  if (wl_display_roundtrip(Session().Display()) < 0) {
+    return ReportStartupFailure(Program(), StartupFailure::NoWindow, Session().LostWhy());
+  }
+  return std::nullopt;
+}
+
 int DesktopPort::Start() {
   const FormProperties& properties = form_.Properties();
-  // libdecor (and the plugin it loads) only for a window with a frame.
+  // libdecor (and the plugin it loads) only for a window with a frame the
+  // compositor does not draw.
   if (properties.border_style != BorderStyle::BSNone) {
-    decor_ = libdecor_new(Session().Display(), &decor_interface_);
-    g_decor_owner = this;
-    if (decor_ == nullptr) return ReportStartupFailure(Program(), StartupFailure::NoWindow, "libdecor cannot start");
-    // libdecor learns the shell's globals in a round trip of its own; a
-    // frame made before that has no toplevel yet.
-    if (wl_display_roundtrip(Session().Display()) < 0) {
-      return ReportStartupFailure(Program(), StartupFailure::NoWindow, Session().LostWhy());
+    compositor_frames_ = Session().DecorationManager() != nullptr;
+    if (!compositor_frames_) {
+      if (const auto status = StartDecor()) return *status;
     }
   }
 
@@ -133,10 +158,15 @@ int DesktopPort::Start() {
 void DesktopPort::Show(std::size_t /*window*/) {
   const FormProperties& properties = form_.Properties();
   surface_ = &MakeSurface(0);
-  if (properties.border_style == BorderStyle::BSNone) {
+  if (properties.border_style == BorderStyle::BSNone || compositor_frames_) {
     ShowPlain();
     return;
   }
+  ShowDecorated();
+}
+
+void DesktopPort::ShowDecorated() {
+  const FormProperties& properties = form_.Properties();
   frame_ = libdecor_decorate(decor_, surface_->Surface(), &frame_interface_, this);
   if (frame_ == nullptr) {
     Fail(std::string(Wording(StartupFailure::NoWindow)) + ": libdecor cannot decorate it");
@@ -170,10 +200,52 @@ void DesktopPort::ShowPlain() {
   xdg_toplevel_add_listener(plain_toplevel_, &kToplevelListener, this);
   xdg_toplevel_set_title(plain_toplevel_, properties.caption);
   xdg_toplevel_set_app_id(plain_toplevel_, Program());
-  // Maximized without a border is the whole screen: full screen on the
-  // output the compositor chooses.
-  if (properties.window_state == WindowState::Maximized) xdg_toplevel_set_fullscreen(plain_toplevel_, nullptr);
+  if (compositor_frames_) {
+    static const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
+    decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(Session().DecorationManager(), plain_toplevel_);
+    zxdg_toplevel_decoration_v1_add_listener(decoration_, &kDecorationListener, this);
+    zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    if (properties.window_state == WindowState::Maximized) xdg_toplevel_set_maximized(plain_toplevel_);
+  } else if (properties.window_state == WindowState::Maximized) {
+    // Maximized without a border is the whole screen: full screen on the
+    // output the compositor chooses.
+    xdg_toplevel_set_fullscreen(plain_toplevel_, nullptr);
+  }
   wl_surface_commit(surface_->Surface());
+}
+
+void DesktopPort::DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* /*decoration*/, std::uint32_t mode) {
+  // The compositor may frame some windows and not others; it tells so
+  // before the surface's first configure. A window already shown keeps its
+  // surface (one with a buffer cannot take another toplevel) and stays
+  // unframed if the compositor changes its mind.
+  auto* self = static_cast<DesktopPort*>(data);
+  if (mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE && !self->TheRunner().IsOnScreen(0)) {
+    self->frame_refused_ = true;
+  }
+}
+
+void DesktopPort::FrameRefused() {
+  // Nothing has been shown yet (the configure was not acknowledged), so the
+  // surface can take libdecor's toplevel instead.
+  frame_refused_ = false;
+  compositor_frames_ = false;
+  zxdg_toplevel_decoration_v1_destroy(decoration_);
+  decoration_ = nullptr;
+  xdg_toplevel_destroy(plain_toplevel_);
+  plain_toplevel_ = nullptr;
+  xdg_surface_destroy(plain_surface_);
+  plain_surface_ = nullptr;
+  if (const auto status = StartDecor()) {
+    TheRunner().End(*status);  // told on stderr already
+    return;
+  }
+  ShowDecorated();
+}
+
+void DesktopPort::AfterEvents() {
+  if (frame_refused_) FrameRefused();
+  FollowScale();
 }
 
 void DesktopPort::PlainToplevelConfigure(void* data, xdg_toplevel* /*toplevel*/, std::int32_t width,
@@ -189,6 +261,7 @@ void DesktopPort::PlainToplevelClose(void* data, xdg_toplevel* /*toplevel*/) {
 
 void DesktopPort::PlainSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
   auto* self = static_cast<DesktopPort*>(data);
+  if (self->frame_refused_) return;  // the window moves into libdecor's frame after the events
   xdg_surface_ack_configure(surface, serial);
   self->Sized(self->plain_width_, self->plain_height_);
 }

@@ -34,7 +34,7 @@ class ShmSurface {
   int Scale() const { return scale_; }
 
   // `canvas` changed where its Dirty() says, which `rects` cover in at most
-  // 20: copies the changes into a free buffer, damages `rects` and commits,
+  // BufferRing::kDamageRectangles: copies the changes into a free buffer, damages `rects` and commits,
   // or keeps them for the commit that follows the next release.
   void Present(const Canvas& canvas, const std::vector<PixelRect>& rects);
   // Commits whatever waits (after a release or a new size).

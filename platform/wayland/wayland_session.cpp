@@ -16,6 +16,7 @@
 #include "platform/posix/steady_time.h"
 #include "platform/wayland/wayland_backend.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -169,6 +170,9 @@ struct RegistryListener {
     } else if (which == xdg_wm_base_interface.name) {
       session.wm_base_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
       xdg_wm_base_add_listener(session.wm_base_, &SeatListener::kWmBase, &session);
+    } else if (which == zxdg_decoration_manager_v1_interface.name) {
+      session.decoration_manager_ = static_cast<zxdg_decoration_manager_v1*>(
+          wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
     } else if (which == zwlr_layer_shell_v1_interface.name) {
       session.layer_shell_ = static_cast<zwlr_layer_shell_v1*>(
           wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
@@ -358,6 +362,7 @@ WaylandSession::~WaylandSession() {
     }
   }
   if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+  if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
   if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);

@@ -13,6 +13,7 @@
 
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
+struct zxdg_decoration_manager_v1;
 class WaylandSession;
 
 // One output the compositor lists, with what the saver and the scale rules
@@ -52,7 +53,8 @@ class SessionEvents {
 // The connection to a compositor and the globals both ports use: the
 // compositor (version 4, for damage in buffer pixels), shared memory, the
 // seat's keyboard and pointer, the outputs, the xdg shell and, where
-// offered, layer shell;
+// offered, layer shell and the compositor's own window frames
+// (xdg-decoration);
 // and the end signals (SIGTERM, SIGINT, SIGHUP) taken on a descriptor, so one
 // poll waits for the next tick, the compositor and a signal.
 class WaylandSession {
@@ -93,6 +95,7 @@ class WaylandSession {
   wl_shm* Shm() const { return shm_; }
   zwlr_layer_shell_v1* LayerShell() const { return layer_shell_; }
   xdg_wm_base* WmBase() const { return wm_base_; }
+  zxdg_decoration_manager_v1* DecorationManager() const { return decoration_manager_; }
   const std::vector<std::unique_ptr<WaylandOutput>>& Outputs() const { return outputs_; }
   WaylandOutput* OutputOf(wl_output* output) const;
 
@@ -121,6 +124,7 @@ class WaylandSession {
   wl_pointer* pointer_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
+  zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   SessionEvents* events_ = nullptr;
   int shift_ = 0;

@@ -82,8 +82,9 @@ void XPort::Present(std::size_t window, const Canvas& canvas, const std::vector<
 void XPort::Flush() { XFlush(display_); }
 
 void XPort::Wait(std::optional<std::int64_t> deadline) {
-  // Replies queued while handling events (a ping answered) go out now.
-  XFlush(display_);
+  // No flush here: the runner's pass ends in Flush, which already sent the
+  // replies to this pass's events with the frame's puts; Xlib's flush reads
+  // the socket twice even when it has nothing to send.
   x_readable_ = false;
   signal_readable_ = false;
   // Events Xlib has already read would not wake poll.

@@ -134,6 +134,14 @@ if wait_window 10 '.visible'; then
   verdict "velorin: asks the compositor to maximize its window (xdg_toplevel.set_maximized)" "$seen"
   ! grep -q '\.set_fullscreen(' "$artifacts/velorin-requests.txt"
   verdict "velorin: does not ask for full screen" "$seen"
+  # sway offers xdg-decoration: the window asks it for its frame, and
+  # libdecor's plugin, which would draw one, is not loaded.
+  asked=$(grep -cE ' -> zxdg_toplevel_decoration_v1@[0-9]+\.set_mode\(2\)' "$artifacts/velorin-close.err")
+  [ "$asked" -ge 1 ]
+  verdict "velorin: asks sway to draw its frame (zxdg_toplevel_decoration_v1.set_mode server side)" "$asked requests"
+  plugin=$(grep -oE '/[^ ]*libdecor/plugins[^ ]*\.so' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+  [ -r "/proc/$pid/maps" ] && [ -z "$plugin" ]
+  verdict "velorin: no libdecor plugin mapped where sway draws the frame" "${plugin:-maps unreadable}"
 
   # A new size from the compositor: the drawing area follows, in buffers of
   # the new size.

@@ -26,18 +26,27 @@ WAYLAND_SESSION_DIR=
 WAYLAND_SESSION_RUNTIME=
 WAYLAND_SESSION_DISPLAY=
 WAYLAND_SESSION_SWAYSOCK=
+WAYLAND_SESSION_X_DISPLAY=
 SWAY_PID=
+XWAYLAND_PID=
 WESTON_PID=
 WESTON_DISPLAY=
 as_user=()
 
-# stop_wayland_session: end weston and sway (the ones started here), wait for
-# them and remove the session's folder.
+# stop_wayland_session: end weston, sway and its Xwayland (the ones started
+# here), wait for them and remove the session's folder. Xwayland is no child
+# of sway's and may outlive it, so it is ended by its own PID.
 stop_wayland_session() {
   # shellcheck disable=SC2086  # one PID a word
   end_runs $WESTON_PID $SWAY_PID
+  # No child of this shell, so not waited for: gone within 2 s, or killed.
+  if [ -n "$XWAYLAND_PID" ]; then
+    kill "$XWAYLAND_PID" 2>/dev/null || true
+    wait_gone "$XWAYLAND_PID" 2 || kill -KILL "$XWAYLAND_PID" 2>/dev/null || true
+  fi
   WESTON_PID=
   SWAY_PID=
+  XWAYLAND_PID=
   [ -n "$WAYLAND_SESSION_DIR" ] && rm -rf "$WAYLAND_SESSION_DIR"
   WAYLAND_SESSION_DIR=
 }
@@ -57,6 +66,19 @@ _wayland_socket() {
   return 1
 }
 
+# _find_xwayland: XWAYLAND_PID := the Xwayland serving the session's display;
+# 1 while there is none.
+_find_xwayland() {
+  local p
+  for p in $(pgrep -x Xwayland); do
+    if [ "$(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | cut -d' ' -f2)" = "$WAYLAND_SESSION_X_DISPLAY" ]; then
+      XWAYLAND_PID=$p
+      return 0
+    fi
+  done
+  return 1
+}
+
 # _sway_answers: 0 once sway answers on its socket, or once it has ended.
 _sway_answers() { sway_msg -t get_outputs >/dev/null 2>&1 || ! kill -0 "$SWAY_PID" 2>/dev/null; }
 
@@ -71,12 +93,14 @@ session_copy() {
   cp "$1" "$copy" && chmod 755 "$copy" && echo "$copy"
 }
 
-# start_wayland_session WIDTHxHEIGHT: start sway with one headless output of
-# that size. Sets WAYLAND_SESSION_DISPLAY (the socket's name in the runtime
+# start_wayland_session WIDTHxHEIGHT [xwayland]: start sway with one headless
+# output of that size; with "xwayland", Xwayland too, started at once (so its
+# first X client does not wait for it), and WAYLAND_SESSION_X_DISPLAY set to
+# its display. Sets WAYLAND_SESSION_DISPLAY (the socket's name in the runtime
 # folder) and WAYLAND_SESSION_SWAYSOCK. Returns 1 and leaves nothing running
 # when sway does not answer within 10 s.
 start_wayland_session() {
-  local size=${1:-1280x800} cmd
+  local size=${1:-1280x800} xwayland=${2:-} cmd
   if [[ ! $size =~ ^[0-9]+x[0-9]+$ ]]; then
     echo "start_wayland_session: size must be WIDTHxHEIGHT, got '$size'" >&2
     return 1
@@ -109,8 +133,15 @@ start_wayland_session() {
   as_user+=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$WAYLAND_SESSION_DIR/home"
             XDG_RUNTIME_DIR="$WAYLAND_SESSION_RUNTIME")
 
-  # No background client and no XWayland: only the test's own windows.
-  printf 'xwayland disable\noutput * resolution %s\n' "$size" >"$WAYLAND_SESSION_DIR/sway.config"
+  # No background client and, unless asked for, no XWayland: only the test's
+  # own windows. Xwayland makes its socket in /tmp/.X11-unix, which a user
+  # other than root cannot make there.
+  local xwayland_mode=disable
+  if [ "$xwayland" = xwayland ]; then
+    xwayland_mode=force
+    [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+  fi
+  printf 'xwayland %s\noutput * resolution %s\n' "$xwayland_mode" "$size" >"$WAYLAND_SESSION_DIR/sway.config"
   "${as_user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway --config "$WAYLAND_SESSION_DIR/sway.config" >"$WAYLAND_SESSION_DIR/sway.log" 2>&1 &
   SWAY_PID=$!
@@ -120,9 +151,18 @@ start_wayland_session() {
   if WAYLAND_SESSION_DISPLAY=$(_wayland_socket 'wayland-[0-9]' 10 "$SWAY_PID") &&
     ipc=$(_wayland_socket 'sway-ipc.*.sock' 10 "$SWAY_PID"); then
     WAYLAND_SESSION_SWAYSOCK=$WAYLAND_SESSION_RUNTIME/$ipc
-    wait_until 6 _sway_answers && kill -0 "$SWAY_PID" 2>/dev/null && return 0
+    if wait_until 6 _sway_answers && kill -0 "$SWAY_PID" 2>/dev/null; then
+      [ "$xwayland_mode" = disable ] && return 0
+      # sway gives what it starts its DISPLAY.
+      local told=$WAYLAND_SESSION_DIR/home/display
+      sway_msg exec "echo \$DISPLAY >$told" >/dev/null 2>&1 &&
+        wait_until 6 test -s "$told" && WAYLAND_SESSION_X_DISPLAY=$(cat "$told") &&
+        [ -n "$WAYLAND_SESSION_X_DISPLAY" ] && wait_until 6 _find_xwayland && return 0
+      echo "start_wayland_session: sway started no Xwayland:" >&2
+    else
+      echo "start_wayland_session: sway does not answer:" >&2
+    fi
   fi
-  echo "start_wayland_session: sway does not answer:" >&2
   sed 's/^/  /' "$WAYLAND_SESSION_DIR/sway.log" >&2
   stop_wayland_session
   return 1
