@@ -86,8 +86,11 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       const bool arrived = resized && wm_.ReportsMaximized();
       // A window manager that adopts the window at the size it already has
       // (one replacing another) changes nothing to see: its state says it.
+      // On a first map the state may still be the window's own request,
+      // which a window manager that never maximizes it (sway's X11 windows)
+      // leaves in place for a while: there only a new size is a grant.
       const bool timed_out = now - started_at_ >= kMaximizeWait;
-      if (arrived || (timed_out && wm_.ReportsMaximized())) {
+      if (arrived || (timed_out && adopted_ && wm_.ReportsMaximized())) {
         // The size the window manager grants is the one kept: its frame may
         // sit partly off the screen so that the client area covers the work
         // area (icewm), which no size worked out from the frame extents gives.

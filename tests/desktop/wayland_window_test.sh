@@ -28,10 +28,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands sway swaymsg grim wtype jq weston setpriv convert compare
+require_commands sway swaymsg grim wtype jq weston setpriv convert compare Xwayland xwininfo xprop
 make_artifacts wayland-window
 
-start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
+start_wayland_session 1280x800 xwayland || { not_ok "sway's headless session starts"; finish; }
 read -r screen_w screen_h < <(sway_msg -t get_outputs | jq -r '.[0].current_mode | "\(.width) \(.height)"')
 echo "# sway on $WAYLAND_SESSION_DISPLAY, output ${screen_w}x${screen_h}, as $("${as_user[@]}" id -un)"
 if ! velorin=$(session_copy "$1") || ! plenwick=$(session_copy "$2"); then
@@ -166,6 +166,33 @@ fi
 end_run "$pid"
 # The trace has every request of every frame; only the window's are kept.
 rm -f "$artifacts/velorin-close.err"
+
+# ---------------------------------------------------------------------------
+# Velorin through Xwayland (given only DISPLAY, as under a Wayland desktop's
+# X server): sway's X11 window manager never grants it the maximized state
+# and leaves the window's own request in its _NET_WM_STATE for a while, so
+# the window must fill the screen itself and stay fixed there, not be fixed
+# at its design size.
+x11() { "${as_user[@]}" DISPLAY="$WAYLAND_SESSION_X_DISPLAY" "$@"; }
+launch velorin-xwayland "${as_user[@]}" DISPLAY="$WAYLAND_SESSION_X_DISPLAY" "$velorin"
+# x_geometry: "WIDTHxHEIGHT min MINWxMINH" of Velorin's X window, once fixed.
+x_geometry() {
+  local id
+  id=$(x11 xwininfo -root -tree 2>/dev/null | awk '/" Velorin 1.0"/ { print $1; exit }')
+  [ -n "$id" ] || return 1
+  x11 xprop -id "$id" WM_NORMAL_HINTS | grep -q 'minimum size' || return 1
+  echo "$(x11 xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }') min" \
+       "$(x11 xprop -id "$id" WM_NORMAL_HINTS | awk '/minimum size/ { print $5 "x" $7 }')"
+}
+if wait_until 6 x_geometry >/dev/null; then
+  sleep 0.5
+  seen=$(x_geometry)
+  [ "$seen" = "${screen_w}x${screen_h} min ${screen_w}x${screen_h}" ]
+  verdict "velorin through Xwayland: fixed over the whole ${screen_w}x${screen_h} screen" "$seen"
+else
+  not_ok "velorin through Xwayland: its window is fixed within 6 s"
+fi
+end_run "$pid"
 
 # ---------------------------------------------------------------------------
 # Plenwick: full screen, coloured discs that move, SIGTERM ends it with 0.
