@@ -52,8 +52,6 @@ class XDesktopPort final : public XPort {
   void SetProperties(const FormProperties& properties);
   void SetIcon();
   void SetToolWindowDecorations(const FormProperties& properties);
-  // Adds `first` and `second` (0: none) to the window's EWMH state.
-  void AskState(Atom first, Atom second);
   void PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame);
   // A program's new window gets the keyboard: asked of the window manager,
   // or set directly where there is none.
@@ -169,20 +167,6 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
   }
   frame_extents_ = Intern("_NET_FRAME_EXTENTS");
   wm_state_ = Intern("WM_STATE");
-}
-
-void XDesktopPort::AskState(Atom first, Atom second) {
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window_;
-  request.xclient.message_type = Intern("_NET_WM_STATE");
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = 1;  // add
-  request.xclient.data.l[1] = static_cast<long>(first);
-  request.xclient.data.l[2] = static_cast<long>(second);
-  request.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &request);
 }
 
 void XDesktopPort::TakeFocus() {
@@ -343,7 +327,7 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
     frame_ = {};
     runner.Driver(0).SetFrame(frame_);
   }
-  if (full_screen_ && check != 0) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+  if (full_screen_ && check != 0) wm_->AskFullScreen();
   if (!placement_ || !ever_mapped_) return;
   ShowPlacement();
   placement_->Restart(Now(), width_, height_);
@@ -435,7 +419,7 @@ void XDesktopPort::Mapped() {
     ShowPlacement();
     placement_->Start(Now(), normal_width_, normal_height_);
   }
-  if (full_screen_) AskState(Intern("_NET_WM_STATE_FULLSCREEN"), 0);
+  if (full_screen_) wm_->AskFullScreen();
   TakeFocus();
 }
 

@@ -120,23 +120,29 @@ void WindowManager::FreeSize() const {
   XFlush(display_);
 }
 
-void WindowManager::AskMaximized(bool afresh) const {
-  const Atom vertical = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-  const Atom horizontal = XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+void WindowManager::SendState(bool add, const char* first, const char* second) const {
   XEvent request{};
   request.xclient.type = ClientMessage;
   request.xclient.window = window_;
   request.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
   request.xclient.format = 32;
-  request.xclient.data.l[1] = static_cast<long>(vertical);
-  request.xclient.data.l[2] = static_cast<long>(horizontal);
+  request.xclient.data.l[0] = add ? 1 : 0;
+  request.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, first, False));
+  request.xclient.data.l[2] = second != nullptr ? static_cast<long>(XInternAtom(display_, second, False)) : 0;
   request.xclient.data.l[3] = 1;  // from an application
-  const long remove = 0, add = 1;
-  for (const long action : {remove, add}) {
-    if (action == remove && !afresh) continue;
-    request.xclient.data.l[0] = action;
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  }
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
+
+void WindowManager::AskMaximized(bool afresh) const {
+  constexpr const char* kVertical = "_NET_WM_STATE_MAXIMIZED_VERT";
+  constexpr const char* kHorizontal = "_NET_WM_STATE_MAXIMIZED_HORZ";
+  if (afresh) SendState(false, kVertical, kHorizontal);
+  SendState(true, kVertical, kHorizontal);
+  XFlush(display_);
+}
+
+void WindowManager::AskFullScreen() const {
+  SendState(true, "_NET_WM_STATE_FULLSCREEN", nullptr);
   XFlush(display_);
 }
 

@@ -52,6 +52,8 @@ class WindowManager {
   // `afresh`, taken away first, so that a window manager that takes the
   // window for maximized already works out the maximized size anew.
   void AskMaximized(bool afresh) const;
+  // Asks for the full-screen state of the mapped window.
+  void AskFullScreen() const;
   // The window's _NET_WM_STATE has both maximized states.
   bool ReportsMaximized() const;
 
@@ -67,6 +69,9 @@ class WindowManager {
   bool IsManagerChange(const void* x_event) const;
 
  private:
+  // Asks the window manager to add (or take away) one or two states of the
+  // window's _NET_WM_STATE (`second` may be null).
+  void SendState(bool add, const char* first, const char* second) const;
   std::vector<unsigned long> Longs(unsigned long on, const char* property) const {
     return PropertyLongs(display_, on, property);
   }
