@@ -98,6 +98,14 @@ undo() {
   esac
 }
 
+# icon_check TAG WINDOW: the window's _NET_WM_ICON is the 16x16 icon.
+icon_check() {
+  local icon_head icon_count
+  read -r icon_head icon_count < <(icon_of "$2")
+  [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
+  verdict "$1: _NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
+}
+
 # match_frames WHEN: the client area's screenshot is one of the memory
 # backend's frames with the window's frame and twips, and none of those
 # drawn with no frame. A shot taken while a frame is being shown may fall
@@ -272,9 +280,7 @@ velorin_row() {
     skip "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "no window manager minimizes"
   fi
 
-  read -r icon_head icon_count < <(icon_of "$wid")
-  [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
-  verdict "$tag: _NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
+  icon_check "$tag" "$wid"
 
   # Screenshots of the whole screen, judged on the client area only.
   read -r win_x win_y win_w win_h <<<"$(geometry "$wid")"
@@ -403,9 +409,7 @@ plenwick_row() {
     skip "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "no window manager frames it"
   fi
 
-  read -r icon_head icon_count < <(icon_of "$wid")
-  [ "$icon_head" = 16,16 ] && [ "$icon_count" -ge 258 ]
-  verdict "$p: _NET_WM_ICON is 16x16" "$icon_head, $icon_count values"
+  icon_check "$p" "$wid"
 
   # Screenshots of the whole screen, which the window covers, above any panel.
   sleep 0.5

@@ -54,6 +54,16 @@ crash_free() {
 # own_lines LOG: the program's stderr without the injector's lines.
 own_lines() { grep -v '^fail_call: ' "$artifacts/$1.err"; }
 
+# gave_up TAG PATTERN: the run $pid (logged as TAG) ends with status 1 within
+# 10 s, having said one line of its own, which matches PATTERN (grep -E).
+gave_up() {
+  ended_status "$pid" 10
+  [ "$status" = 1 ]
+  verdict "$1: exits with status 1" "$status"
+  [ "$(own_lines "$1" | wc -l)" = 1 ] && own_lines "$1" | grep -q -E "$2"
+  verdict "$1: says so in one line" "$(own_lines "$1" | head -n 3 | tr '\n' '|')"
+}
+
 # injected TAG LOG: the injector says it failed a call (a row that failed nothing proves nothing).
 injected() {
   local said
@@ -96,11 +106,7 @@ x_row() {
   launch "$tag" env "${inject[@]}" "$velorin"
   local run=$pid
   if [ "$want" = exit ]; then
-    ended_status "$run" 10
-    [ "$status" = 1 ]
-    verdict "$tag: exits with status 1" "$status"
-    [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin: cannot make an image of'
-    verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
+    gave_up "$tag" '^velorin: cannot make an image of'
   else
     if find_window velorin 10 "$run"; then
       local want_area

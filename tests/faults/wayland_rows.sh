@@ -39,11 +39,7 @@ wl_row() {
   if [ "$when" = start ]; then
     launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL="$call" FAIL_COUNT=all
     run=$pid
-    ended_status "$run" 10
-    [ "$status" = 1 ]
-    verdict "$tag: exits with status 1" "$status"
-    [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin: .*shared-memory buffer'
-    verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
+    gave_up "$tag" '^velorin: .*shared-memory buffer'
   else
     launch_wayland "$tag" "$wl_velorin" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL="$call" FAIL_COUNT=1 FAIL_ARMED_BY="$armed"
     run=$pid
@@ -105,11 +101,7 @@ else
   tag=wayland-saver-memfd-at-start
   echo "# --- $tag"
   launch_wayland "$tag" "$wl_saver" LD_PRELOAD="$wl_preload" ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="suppressions=$wl_suppressions:print_suppressions=0" FAIL_CALL=memfd_create FAIL_COUNT=all
-  ended_status "$pid" 10
-  [ "$status" = 1 ]
-  verdict "$tag: exits with status 1" "$status"
-  [ "$(own_lines "$tag" | wc -l)" = 1 ] && own_lines "$tag" | grep -q '^velorin-saver: .*shared-memory buffer'
-  verdict "$tag: says so in one line" "$(own_lines "$tag" | head -n 3 | tr '\n' '|')"
+  gave_up "$tag" '^velorin-saver: .*shared-memory buffer'
   injected "$tag" "$tag"
   crash_free "$tag" "$tag" "$status"
   show_stderr "$tag"
