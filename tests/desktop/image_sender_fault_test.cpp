@@ -4,8 +4,9 @@
 // image is lent only of exactly the size asked and once, and an old image
 // stays attached until the server has read it.
 //
-// The refusals are made here: this program's own shmget, shmat and
-// XShmAttach come before the system's and fail while told to.
+// The refusals are made here: this program has its own shmget, shmat and
+// XShmAttach (tests/faults/shm_refusals.cpp), ahead of the system's, which
+// fail while told to.
 
 // GoogleTest first: Xlib defines None, which GoogleTest uses as a name.
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <sys/shm.h>
 
@@ -22,6 +22,7 @@
 
 #include "platform/x11/image_sender.h"
 #include "platform/x11/x_errors.h"
+#include "../faults/refused_call.h"
 
 namespace {
 
@@ -29,49 +30,14 @@ namespace {
 std::string refused_call;
 int refusals_left = 0;
 
-bool Refuse(const char* name) {
+}  // namespace
+
+// The shared-memory calls (tests/faults/shm_refusals.cpp) fail while told to here.
+bool Refused(const char* name) {
   if (refusals_left == 0 || refused_call != name) return false;
   --refusals_left;
   return true;
 }
-
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" {
-
-int shmget(key_t key, size_t size, int flags) {
-  if (Refuse("shmget")) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return Next<int (*)(key_t, size_t, int)>("shmget")(key, size, flags);
-}
-
-void* shmat(int id, const void* address, int flags) {
-  if (Refuse("shmat")) {
-    errno = ENOMEM;
-    return reinterpret_cast<void*>(-1);
-  }
-  return Next<void* (*)(int, const void*, int)>("shmat")(id, address, flags);
-}
-
-// Refused by the server itself: asked for a segment that does not exist.
-Bool XShmAttach(Display* display, XShmSegmentInfo* segment) {
-  const auto next = Next<Bool (*)(Display*, XShmSegmentInfo*)>("XShmAttach");
-  if (!Refuse("XShmAttach")) return next(display, segment);
-  const int real = segment->shmid;
-  segment->shmid = -1;
-  const Bool sent = next(display, segment);
-  segment->shmid = real;
-  return sent;
-}
-
-}  // extern "C"
 
 namespace {
 

@@ -3,6 +3,9 @@
 //
 //   LD_PRELOAD=libfail_call.so FAIL_CALL=shmget FAIL_AT=2 program
 //
+// (shmget, shmat and XShmAttach are in shm_refusals.cpp, shared with the
+// image sender's own test.)
+//
 // FAIL_CALL  the call: shmget, shmat, XShmAttach, XCreateImage, memfd_create,
 //            ftruncate, mmap, wl_shm_create_pool
 // FAIL_AT    the first call that fails, counting from 1 (default 1)
@@ -19,11 +22,8 @@
 // Each failure is logged on stderr as "fail_call: NAME call N fails".
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <sys/mman.h>
-#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-client-core.h>
@@ -33,13 +33,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "refused_call.h"
+
 namespace {
 
 // The most arguments a Wayland request has (the library's own limit).
 constexpr int kMostArguments = 20;
 
-// Whether this call of `name` is one to fail.
-bool Fails(const char* name) {
+}  // namespace
+
+// Whether this call of `name` is one to fail, as the environment says.
+bool Refused(const char* name) {
   const char* wanted = std::getenv("FAIL_CALL");
   if (wanted == nullptr || std::strcmp(wanted, name) != 0) return false;
   if (const char* armed = std::getenv("FAIL_ARMED_BY"); armed != nullptr && *armed != '\0') {
@@ -58,50 +62,17 @@ bool Fails(const char* name) {
   return fails;
 }
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
 extern "C" {
-
-int shmget(key_t key, size_t size, int flags) {
-  if (Fails("shmget")) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return Next<int (*)(key_t, size_t, int)>("shmget")(key, size, flags);
-}
-
-void* shmat(int id, const void* address, int flags) {
-  if (Fails("shmat")) {
-    errno = ENOMEM;
-    return reinterpret_cast<void*>(-1);
-  }
-  return Next<void* (*)(int, const void*, int)>("shmat")(id, address, flags);
-}
-
-Bool XShmAttach(Display* display, XShmSegmentInfo* segment) {
-  const auto next = Next<Bool (*)(Display*, XShmSegmentInfo*)>("XShmAttach");
-  if (!Fails("XShmAttach")) return next(display, segment);
-  const int real = segment->shmid;
-  segment->shmid = -1;  // no such segment: the server answers with an error
-  const Bool sent = next(display, segment);
-  segment->shmid = real;
-  return sent;
-}
 
 XImage* XCreateImage(Display* display, Visual* visual, unsigned int depth, int format, int offset, char* data,
                      unsigned int width, unsigned int height, int pad, int bytes_per_line) {
-  if (Fails("XCreateImage")) return nullptr;
+  if (Refused("XCreateImage")) return nullptr;
   return Next<XImage* (*)(Display*, Visual*, unsigned int, int, int, char*, unsigned int, unsigned int, int, int)>(
       "XCreateImage")(display, visual, depth, format, offset, data, width, height, pad, bytes_per_line);
 }
 
 int memfd_create(const char* name, unsigned int flags) {
-  if (Fails("memfd_create")) {
+  if (Refused("memfd_create")) {
     errno = ENOMEM;
     return -1;
   }
@@ -109,7 +80,7 @@ int memfd_create(const char* name, unsigned int flags) {
 }
 
 int ftruncate(int fd, off_t length) {
-  if (Fails("ftruncate")) {
+  if (Refused("ftruncate")) {
     errno = ENOSPC;
     return -1;
   }
@@ -117,7 +88,7 @@ int ftruncate(int fd, off_t length) {
 }
 
 void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
-  if (fd >= 0 && (flags & MAP_SHARED) != 0 && Fails("mmap")) {
+  if (fd >= 0 && (flags & MAP_SHARED) != 0 && Refused("mmap")) {
     errno = ENOMEM;
     return MAP_FAILED;
   }
@@ -129,7 +100,7 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
 // arguments read by their signatures, as the library itself reads them.
 wl_proxy* wl_proxy_marshal_flags(wl_proxy* proxy, uint32_t opcode, const wl_interface* interface, uint32_t version,
                                  uint32_t flags, ...) {
-  if (interface != nullptr && std::strcmp(interface->name, "wl_shm_pool") == 0 && Fails("wl_shm_create_pool")) {
+  if (interface != nullptr && std::strcmp(interface->name, "wl_shm_pool") == 0 && Refused("wl_shm_create_pool")) {
     return nullptr;
   }
   // The proxy's own interface is the first member of every proxy.
