@@ -35,6 +35,8 @@ class DesktopPort final : private WaylandPort {
 
  private:
   void Show(std::size_t window) override;
+  // The window's one surface; null before it is shown.
+  ShmSurface* TheSurface() const { return SurfaceOf(0); }
   void AfterEvents() override;
 
   // SessionEvents
@@ -85,7 +87,6 @@ class DesktopPort final : private WaylandPort {
   bool frame_refused_ = false;
   int plain_width_ = 0;  // of the toplevel configure awaiting its xdg_surface configure
   int plain_height_ = 0;
-  ShmSurface* surface_ = nullptr;
   // The drawing area in surface units (logical pixels), as last configured.
   int logical_width_ = 0;
   int logical_height_ = 0;
@@ -157,7 +158,7 @@ int DesktopPort::Start() {
 
 void DesktopPort::Show(std::size_t /*window*/) {
   const FormProperties& properties = form_.Properties();
-  surface_ = &MakeSurface(0);
+  MakeSurface(0);
   if (properties.border_style == BorderStyle::BSNone || compositor_frames_) {
     ShowPlain();
     return;
@@ -167,7 +168,7 @@ void DesktopPort::Show(std::size_t /*window*/) {
 
 void DesktopPort::ShowDecorated() {
   const FormProperties& properties = form_.Properties();
-  frame_ = libdecor_decorate(decor_, surface_->Surface(), &frame_interface_, this);
+  frame_ = libdecor_decorate(decor_, TheSurface()->Surface(), &frame_interface_, this);
   if (frame_ == nullptr) {
     Fail(std::string(Wording(StartupFailure::NoWindow)) + ": libdecor cannot decorate it");
     return;
@@ -194,7 +195,7 @@ void DesktopPort::ShowPlain() {
   static const xdg_toplevel_listener kToplevelListener = {
       PlainToplevelConfigure, PlainToplevelClose, [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
       [](void*, xdg_toplevel*, wl_array*) {}};
-  plain_surface_ = xdg_wm_base_get_xdg_surface(Session().WmBase(), surface_->Surface());
+  plain_surface_ = xdg_wm_base_get_xdg_surface(Session().WmBase(), TheSurface()->Surface());
   xdg_surface_add_listener(plain_surface_, &kSurfaceListener, this);
   plain_toplevel_ = xdg_surface_get_toplevel(plain_surface_);
   xdg_toplevel_add_listener(plain_toplevel_, &kToplevelListener, this);
@@ -211,7 +212,7 @@ void DesktopPort::ShowPlain() {
     // output the compositor chooses.
     xdg_toplevel_set_fullscreen(plain_toplevel_, nullptr);
   }
-  wl_surface_commit(surface_->Surface());
+  wl_surface_commit(TheSurface()->Surface());
 }
 
 void DesktopPort::DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* /*decoration*/, std::uint32_t mode) {
@@ -274,7 +275,7 @@ void DesktopPort::Close(libdecor_frame* /*frame*/, void* data) { static_cast<Des
 
 void DesktopPort::CommitRequest(libdecor_frame* /*frame*/, void* data) {
   auto* self = static_cast<DesktopPort*>(data);
-  if (self->surface_ != nullptr) wl_surface_commit(self->surface_->Surface());
+  if (self->TheSurface() != nullptr) wl_surface_commit(self->TheSurface()->Surface());
 }
 
 void DesktopPort::Configured(libdecor_configuration* configuration) {
@@ -311,7 +312,7 @@ void DesktopPort::Sized(int width, int height) {
     logical_height_ = height;
   }
   configured_ = true;
-  if (const int output_scale = surface_->OutputScale(); output_scale > 0) scale_ = output_scale;
+  if (const int output_scale = TheSurface()->OutputScale(); output_scale > 0) scale_ = output_scale;
   ApplySize();
   // The runner paints it whole; that first buffer maps the window.
   TheRunner().OnScreen(0);
@@ -330,14 +331,14 @@ void DesktopPort::ApplySize() {
 
 void DesktopPort::FollowScale() {
   if (!configured_) return;
-  const int output_scale = surface_->OutputScale();
+  const int output_scale = TheSurface()->OutputScale();
   if (output_scale <= 0 || output_scale == scale_) return;
   scale_ = output_scale;
   ApplySize();
 }
 
 void DesktopPort::KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) {
-  if (surface_ == nullptr || surface != surface_->Surface()) return;
+  if (TheSurface() == nullptr || surface != TheSurface()->Surface()) return;
   focused_ = true;
   TheRunner().FocusArrived(0, keys_down);
 }
