@@ -191,10 +191,20 @@ void DesktopPort::ShowDecorated() {
 
 void DesktopPort::ShowPlain() {
   const FormProperties& properties = form_.Properties();
-  static const xdg_surface_listener kSurfaceListener = {PlainSurfaceConfigure};
-  static const xdg_toplevel_listener kToplevelListener = {
-      PlainToplevelConfigure, PlainToplevelClose, [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
-      [](void*, xdg_toplevel*, wl_array*) {}};
+  // Listeners named member by member, so that newer protocol headers with
+  // more events still compile; the shell is bound at version 1, so the
+  // toplevel's later events (bounds, capabilities) never come.
+  static const xdg_surface_listener kSurfaceListener = [] {
+    xdg_surface_listener listener{};
+    listener.configure = PlainSurfaceConfigure;
+    return listener;
+  }();
+  static const xdg_toplevel_listener kToplevelListener = [] {
+    xdg_toplevel_listener listener{};
+    listener.configure = PlainToplevelConfigure;
+    listener.close = PlainToplevelClose;
+    return listener;
+  }();
   plain_surface_ = xdg_wm_base_get_xdg_surface(Session().WmBase(), TheSurface()->Surface());
   xdg_surface_add_listener(plain_surface_, &kSurfaceListener, this);
   plain_toplevel_ = xdg_surface_get_toplevel(plain_surface_);
@@ -202,7 +212,11 @@ void DesktopPort::ShowPlain() {
   xdg_toplevel_set_title(plain_toplevel_, properties.caption);
   xdg_toplevel_set_app_id(plain_toplevel_, Program());
   if (compositor_frames_) {
-    static const zxdg_toplevel_decoration_v1_listener kDecorationListener = {DecorationConfigure};
+    static const zxdg_toplevel_decoration_v1_listener kDecorationListener = [] {
+      zxdg_toplevel_decoration_v1_listener listener{};
+      listener.configure = DecorationConfigure;
+      return listener;
+    }();
     decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(Session().DecorationManager(), plain_toplevel_);
     zxdg_toplevel_decoration_v1_add_listener(decoration_, &kDecorationListener, this);
     zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);

@@ -105,7 +105,14 @@ SaverPort::OutputCover* SaverPort::CoverOf(std::uint32_t output_name) {
 
 void SaverPort::Show(std::size_t window) {
   OutputCover& cover = *covers_[window];
-  static const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
+  // Named member by member, as every listener of the port (newer headers
+  // add events).
+  static const zwlr_layer_surface_v1_listener kLayerListener = [] {
+    zwlr_layer_surface_v1_listener listener{};
+    listener.configure = LayerConfigure;
+    listener.closed = LayerClosed;
+    return listener;
+  }();
   ShmSurface& surface = MakeSurface(window);
   cover.layer = zwlr_layer_shell_v1_get_layer_surface(Session().LayerShell(), surface.Surface(), cover.output,
                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, Program());

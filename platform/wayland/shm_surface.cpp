@@ -3,17 +3,20 @@
 #include <algorithm>
 
 namespace {
-const wl_surface_listener kSurfaceListener = {
-    [](void* data, wl_surface* surface, wl_output* output) {
-      (void)surface;
-      static_cast<std::vector<wl_output*>*>(data)->push_back(output);
-    },
-    [](void* data, wl_surface* surface, wl_output* output) {
-      (void)surface;
-      auto& outputs = *static_cast<std::vector<wl_output*>*>(data);
-      outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
-    },
-};
+// The outputs the surface is on, for the scale to draw at. Named member by
+// member: wl_surface gained preferred_buffer_scale and _transform in
+// version 6, which the compositor is bound below and so never sends.
+const wl_surface_listener kSurfaceListener = [] {
+  wl_surface_listener listener{};
+  listener.enter = [](void* data, wl_surface*, wl_output* output) {
+    static_cast<std::vector<wl_output*>*>(data)->push_back(output);
+  };
+  listener.leave = [](void* data, wl_surface*, wl_output* output) {
+    auto& outputs = *static_cast<std::vector<wl_output*>*>(data);
+    outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
+  };
+  return listener;
+}();
 }  // namespace
 
 ShmSurface::ShmSurface(WaylandSession& session) : session_(session) {
@@ -49,7 +52,11 @@ void ShmSurface::SetSize(int width, int height, int scale) {
 }
 
 void ShmSurface::Adopt(const ShmBuffer& made) {
-  static const wl_buffer_listener kBufferListener = {Released};
+  static const wl_buffer_listener kBufferListener = [] {
+    wl_buffer_listener listener{};
+    listener.release = Released;
+    return listener;
+  }();
   wl_buffer_add_listener(made.buffer, &kBufferListener, this);
   buffers_[ring_.Add(made.pixels)] = made;
 }

@@ -61,7 +61,6 @@ struct PointerListener {
   static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
   static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
   static void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-  static void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
   static const wl_pointer_listener kListener;
 };
@@ -138,7 +137,6 @@ struct OutputListener {
   static void OutputScale(void* data, wl_output*, std::int32_t factor) {
     static_cast<WaylandOutput*>(data)->scale = std::max(1, factor);
   }
-  static void OutputText(void*, wl_output*, const char*) {}
   static void OutputDone(void* data, wl_output*) {
     auto* output = static_cast<WaylandOutput*>(data);
     output->done = true;
@@ -191,17 +189,59 @@ struct RegistryListener {
   static const wl_registry_listener kListener;
 };
 
-const wl_registry_listener RegistryListener::kListener = {Global, GlobalRemove};
-const wl_output_listener OutputListener::kListener = {OutputGeometry, OutputMode, OutputDone,
-                                                      OutputScale,    OutputText, OutputText};
-const wl_seat_listener SeatListener::kListener = {SeatCapabilities, SeatName};
-const xdg_wm_base_listener SeatListener::kWmBase = {WmBasePing};
-const wl_keyboard_listener KeyboardListener::kListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
-                                                          KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
-const wl_pointer_listener PointerListener::kListener = {PointerEnter,      PointerLeave,    PointerMotion,
-                                                        PointerButton,     PointerAxis,     PointerFrame,
-                                                        PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
-                                                        PointerAxisValue120};
+// Each listener names its handlers member by member: libwayland's headers
+// gain members as the protocols gain events (1.23 added axis_relative_direction
+// to wl_pointer), and an event newer than the version bound is never sent, so
+// what is not named here stays null and the table compiles with old and new
+// headers alike.
+const wl_registry_listener RegistryListener::kListener = [] {
+  wl_registry_listener listener{};
+  listener.global = Global;
+  listener.global_remove = GlobalRemove;
+  return listener;
+}();
+const wl_output_listener OutputListener::kListener = [] {
+  wl_output_listener listener{};  // bound at version 3 at most: no name or description
+  listener.geometry = OutputGeometry;
+  listener.mode = OutputMode;
+  listener.done = OutputDone;
+  listener.scale = OutputScale;
+  return listener;
+}();
+const wl_seat_listener SeatListener::kListener = [] {
+  wl_seat_listener listener{};
+  listener.capabilities = SeatCapabilities;
+  listener.name = SeatName;
+  return listener;
+}();
+const xdg_wm_base_listener SeatListener::kWmBase = [] {
+  xdg_wm_base_listener listener{};
+  listener.ping = WmBasePing;
+  return listener;
+}();
+const wl_keyboard_listener KeyboardListener::kListener = [] {
+  wl_keyboard_listener listener{};
+  listener.keymap = KeyboardKeymap;
+  listener.enter = KeyboardEnter;
+  listener.leave = KeyboardLeave;
+  listener.key = KeyboardKey;
+  listener.modifiers = KeyboardModifiers;
+  listener.repeat_info = KeyboardRepeat;
+  return listener;
+}();
+const wl_pointer_listener PointerListener::kListener = [] {
+  wl_pointer_listener listener{};  // bound at version 5 at most: no value120 or relative direction
+  listener.enter = PointerEnter;
+  listener.leave = PointerLeave;
+  listener.motion = PointerMotion;
+  listener.button = PointerButton;
+  listener.axis = PointerAxis;
+  listener.frame = PointerFrame;
+  listener.axis_source = PointerAxisSource;
+  listener.axis_stop = PointerAxisStop;
+  listener.axis_discrete = PointerAxisDiscrete;
+  return listener;
+}();
 
 std::string WaylandSession::DisplayNaming() {
   const char* name = std::getenv("WAYLAND_DISPLAY");

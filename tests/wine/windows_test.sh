@@ -49,6 +49,14 @@ else
   tail -n 40 "$run_dir/build.log" | sed 's/^/#   /'
   finish
 fi
+# The release-type preset does not stop on warnings (a user's newer compiler
+# may bring some); the test does, for whatever this build compiled.
+if grep -q 'warning:' "$run_dir/build.log"; then
+  not_ok "the Windows build compiles without a warning"
+  grep -m 10 'warning:' "$run_dir/build.log" | sed 's/^/#   /'
+else
+  ok "the Windows build compiles without a warning"
+fi
 velorin=$build_dir/velorin/velorin.exe
 plenwick=$build_dir/plenwick/plenwick.exe
 render=$build_dir/tools/render.exe

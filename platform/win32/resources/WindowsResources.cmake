@@ -11,7 +11,7 @@ set(WINDOWS_RESOURCE_GENERATOR ${WINDOWS_RESOURCE_DIR}/make_resources)
 add_custom_command(
   OUTPUT ${WINDOWS_RESOURCE_GENERATOR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WINDOWS_RESOURCE_DIR}
-  COMMAND ${HOST_CXX} -std=c++20 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR} -I${GENERATED_INCLUDE_DIR}
+  COMMAND ${HOST_CXX} -std=c++20 ${PROJECT_WARNING_FLAGS} -I${PROJECT_SOURCE_DIR} -I${GENERATED_INCLUDE_DIR}
           ${PROJECT_SOURCE_DIR}/platform/win32/resources/make_resources.cpp
           ${PROJECT_SOURCE_DIR}/common/icon.cpp -o ${WINDOWS_RESOURCE_GENERATOR}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/win32/resources/make_resources.cpp
