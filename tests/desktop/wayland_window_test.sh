@@ -127,8 +127,10 @@ end_run "$pid"
 # place a maximize request shows: sway tiles windows and leaves it unanswered.
 launch_wayland velorin-close "$velorin" WAYLAND_DEBUG=client
 if wait_window 10 '.visible'; then
-  grep -E ' -> xdg_toplevel@[0-9]+\.(set_maximized|set_fullscreen|set_title|set_app_id)\(' \
-    "$artifacts/velorin-close.err" >"$artifacts/velorin-requests.txt"
+  wayland_requests "$artifacts/velorin-close.err" >"$artifacts/velorin-close.requests"
+  trace_read velorin "$artifacts/velorin-close.requests"
+  grep -E '^xdg_toplevel@[0-9]+\.(set_maximized|set_fullscreen|set_title|set_app_id)\(' \
+    "$artifacts/velorin-close.requests" >"$artifacts/velorin-requests.txt"
   seen=$(tr '\n' ' ' <"$artifacts/velorin-requests.txt")
   grep -q '\.set_maximized()' "$artifacts/velorin-requests.txt"
   verdict "velorin: asks the compositor to maximize its window (xdg_toplevel.set_maximized)" "$seen"
@@ -136,7 +138,7 @@ if wait_window 10 '.visible'; then
   verdict "velorin: does not ask for full screen" "$seen"
   # sway offers xdg-decoration: the window asks it for its frame, and
   # libdecor's plugin, which would draw one, is not loaded.
-  asked=$(grep -cE ' -> zxdg_toplevel_decoration_v1@[0-9]+\.set_mode\(2\)' "$artifacts/velorin-close.err")
+  asked=$(grep -cE '^zxdg_toplevel_decoration_v1@[0-9]+\.set_mode\(2\)' "$artifacts/velorin-close.requests")
   [ "$asked" -ge 1 ]
   verdict "velorin: asks sway to draw its frame (zxdg_toplevel_decoration_v1.set_mode server side)" "$asked requests"
   plugin=$(grep -oE '/[^ ]*libdecor/plugins[^ ]*\.so' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
@@ -149,7 +151,8 @@ if wait_window 10 '.visible'; then
   sleep 1
   node=$(window_node "$pid")
   want=$(field '"\(.window_rect.width)x\(.window_rect.height)"')
-  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-close.err" |
+  wayland_requests "$artifacts/velorin-close.err" >"$artifacts/velorin-close.requests"
+  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-close.requests" |
     tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
   [[ $want != 1276x* && $made = "$want" ]]
   verdict "velorin: resized by the compositor, it draws into buffers of the new size" "window $want, buffer ${made:-none}"
@@ -165,7 +168,7 @@ else
 fi
 end_run "$pid"
 # The trace has every request of every frame; only the window's are kept.
-rm -f "$artifacts/velorin-close.err"
+rm -f "$artifacts/velorin-close.err" "$artifacts/velorin-close.requests"
 
 # ---------------------------------------------------------------------------
 # Velorin through Xwayland (given only DISPLAY, as under a Wayland desktop's
@@ -301,14 +304,16 @@ if wait_window 10 '.visible'; then
   sleep 0.5
   sway_msg "output $output scale 2" >/dev/null
   sleep 1
-  grep -c 'set_buffer_scale(2)' "$artifacts/velorin-rescale.err" >"$artifacts/velorin-rescale.count"
+  wayland_requests "$artifacts/velorin-rescale.err" >"$artifacts/velorin-rescale.requests"
+  trace_read "velorin, scale change" "$artifacts/velorin-rescale.requests"
+  grep -c '\.set_buffer_scale(2)' "$artifacts/velorin-rescale.requests" >"$artifacts/velorin-rescale.count"
   [ "$(cat "$artifacts/velorin-rescale.count")" -ge 1 ]
   verdict "velorin: on its output's change to scale 2 it sets buffer scale 2" "$(cat "$artifacts/velorin-rescale.count") requests"
   # Its picture then differs from a fresh run's (dots drawn at the old size
   # stay), so the buffer's size is what is checked: twice the window's.
   node=$(window_node "$pid")
   want=$(field '"\(.window_rect.width * 2)x\(.window_rect.height * 2)"')
-  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-rescale.err" |
+  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-rescale.requests" |
     tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
   [ "$made" = "$want" ]
   verdict "velorin: and draws into buffers of twice its size in surface units, $want" "${made:-none}"
@@ -316,7 +321,7 @@ else
   not_ok "velorin, scale change: a window appears within 10 s"
 fi
 end_run "$pid"
-rm -f "$artifacts/velorin-rescale.err"
+rm -f "$artifacts/velorin-rescale.err" "$artifacts/velorin-rescale.requests"
 sway_msg "output $output scale 1" >/dev/null
 
 # ---------------------------------------------------------------------------
@@ -330,8 +335,10 @@ if start_seatless_compositor; then
     launch "$program-weston" "${as_user[@]}" WAYLAND_DISPLAY="$WESTON_DISPLAY" WAYLAND_DEBUG=client "$copy"
     sleep 2
     alive "$program: runs under weston's headless compositor, which has no seat" "$pid"
-    subsurfaces=$(grep -c 'get_subsurface(' "$artifacts/$program-weston.err")
-    attached=$(grep -c ' -> wl_surface@[0-9]*\.attach(wl_buffer' "$artifacts/$program-weston.err")
+    wayland_requests "$artifacts/$program-weston.err" >"$artifacts/$program-weston.requests"
+    trace_read "$program under weston" "$artifacts/$program-weston.requests"
+    subsurfaces=$(grep -c '\.get_subsurface(' "$artifacts/$program-weston.requests")
+    attached=$(grep -c '^wl_surface@[0-9]*\.attach(wl_buffer' "$artifacts/$program-weston.requests")
     [ "$attached" -ge 2 ]
     verdict "$program: and shows its picture there (buffers attached)" "$attached attaches"
     if [ "$program" = velorin ]; then
@@ -346,7 +353,7 @@ if start_seatless_compositor; then
     verdict "$program: SIGTERM ends it under weston with status 0 within 3 s" "$status"
     grep -v '^\[' "$artifacts/$program-weston.err" | sed "s/^/# $program-weston stderr: /" | head -n 5
     end_run "$pid"
-    rm -f "$artifacts/$program-weston.err"
+    rm -f "$artifacts/$program-weston.err" "$artifacts/$program-weston.requests"
   done
 else
   not_ok "weston's headless compositor starts"

@@ -21,6 +21,8 @@
 
 # shellcheck source-path=SCRIPTDIR/.. source=harness/runs.sh
 source "$(dirname "${BASH_SOURCE[0]}")/runs.sh"
+# shellcheck source=harness/wayland_trace.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wayland_trace.sh"
 
 WAYLAND_SESSION_DIR=
 WAYLAND_SESSION_RUNTIME=
