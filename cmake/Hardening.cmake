@@ -15,6 +15,13 @@ if(WIN32 OR FUZZING)
   return()
 endif()
 
+# Also as dpkg-buildflags does (its "reproducible" flags): the source and
+# build folders' paths mapped to fixed names in the debug information. The
+# linker's build id hashes the whole executable, debug information included,
+# and stays in it after stripping, so without this a Debug build's package
+# would depend on where it was built.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
