@@ -7,7 +7,8 @@
 # included), configured, built and packaged under umask 077, at UTC+14, in
 # locale C.UTF-8. Both with the same SOURCE_DATE_EPOCH (the commit's time;
 # package_test.sh checks that this is the default). Prints how they differ
-# (diffoscope if it is installed).
+# (diffoscope if it is installed). And an install of that second build, made
+# under umask 002, has folders 0755 and files 0644 or 0755.
 #
 #   package_reproducible_test.sh BUILD_DIR SOURCE_DIR
 
@@ -52,6 +53,17 @@ log=$(umask 077 && export TZ=XYZ-14 LC_ALL=C.UTF-8 &&
     -DPACKAGE_MAINTAINER="$(cached PACKAGE_MAINTAINER)" -DPACKAGE_HOMEPAGE="$(cached PACKAGE_HOMEPAGE)" &&
   cmake --build "$second" --target packages 2>&1)
 verdict "a second build at another path, under umask 077, makes the packages" "$(tail -n 20 <<<"$log")"
+
+# The same build installed under umask 002, as its owner may install it: no
+# file's mode from the 0600 templates, no folder group-writable. (Under umask
+# 077 CMake's folders are 0700: it makes them with their mode less the umask.)
+prefix=$out/elsewhere/prefix
+log=$(umask 002 && cmake --install "$second" --prefix "$prefix" 2>&1)
+verdict "the second build installs under umask 002" "$(tail -n 5 <<<"$log")"
+bad_modes=$(cd "$prefix" && find . -mindepth 1 \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -perm 0755 \) |
+  xargs -r stat -c '%a %n')
+[ -f "$prefix/share/applications/screensavers/velorin-saver.desktop" ] && [ -z "$bad_modes" ]
+verdict "that install's folders are 0755 and its files 0644 or 0755" "$bad_modes"
 
 for program in "${programs[@]}"; do
   shopt -s nullglob
