@@ -9,7 +9,7 @@
 # (valid to appstreamcli, naming the package's desktop entry and executable,
 # with programs.txt's texts), and nothing at all from lintian --pedantic
 # beyond what the package's overrides explain. The packages are made under
-# umask 002 and without SOURCE_DATE_EPOCH, as a packager may make them: every
+# umask 077 and without SOURCE_DATE_EPOCH, as a packager may make them: every
 # folder must still be 0755, every file 0644 (0755 for the executables), each
 # member of the ar archive 0644, and every time stamp the time of the commit
 # built. Each executable must pass hardening-check. Prints what lintian,
@@ -54,7 +54,7 @@ programs=(velorin plenwick)
 declare -A metainfo_id=([velorin]=invalid.velorin.Velorin [plenwick]=invalid.velorin.Plenwick)
 debs=()
 for program in "${programs[@]}"; do
-  log=$(cd "$build" && umask 002 && env -u SOURCE_DATE_EPOCH cpack --config "packaging/$program.cpack" -B "$out/$program" 2>&1) ||
+  log=$(cd "$build" && umask 077 && env -u SOURCE_DATE_EPOCH cpack --config "packaging/$program.cpack" -B "$out/$program" 2>&1) ||
     { not_ok "$program: cpack makes its package"; sed 's/^/# /' <<<"$log"; continue; }
   shopt -s nullglob
   found=("$out/$program"/*.deb)
@@ -98,7 +98,7 @@ for program in "${programs[@]}"; do
   [ -z "$other_files" ]
   verdict "$program: the package holds only $program's files" "$other_files"
 
-  # Modes and times, made under umask 002 and without SOURCE_DATE_EPOCH.
+  # Modes and times, made under umask 077 and without SOURCE_DATE_EPOCH.
   listing=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time)
   bad_modes=$(awk '!($1 == "drwxr-xr-x" || $1 == "-rw-r--r--" ||
                      ($1 == "-rwxr-xr-x" && ($NF ~ "^./usr/bin/" || $NF ~ "^./usr/libexec/xscreensaver/")))' <<<"$listing")
