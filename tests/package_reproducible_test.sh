@@ -60,8 +60,8 @@ verdict "a second build at another path, under umask 077, makes the packages" "$
 prefix=$out/elsewhere/prefix
 log=$(umask 002 && cmake --install "$second" --prefix "$prefix" 2>&1)
 verdict "the second build installs under umask 002" "$(tail -n 5 <<<"$log")"
-bad_modes=$(cd "$prefix" && find . -mindepth 1 \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -perm 0755 \) |
-  xargs -r stat -c '%a %n')
+bad_modes=$(cd "$prefix" && find . -mindepth 1 \( \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -perm 0755 \) \) \
+  -exec stat -c '%a %n' {} +)
 [ -f "$prefix/share/applications/screensavers/velorin-saver.desktop" ] && [ -z "$bad_modes" ]
 verdict "that install's folders are 0755 and its files 0644 or 0755" "$bad_modes"
 

@@ -3,12 +3,12 @@
 # says, and checks it: its name, a version equal to the version record of the
 # executable it holds, the X11, Wayland and libdecor runtimes among the
 # dependencies dpkg-shlibdeps found and no SDL2, nothing recommended (libdecor
-# recommends its own plugin), the summary and description kept in common/programs.txt, only
-# that program's files and its screen saver's, the licence in Debian's
-# copyright file, the maintainer the build was given, its AppStream entry
-# (valid to appstreamcli, naming the package's desktop entry and executable,
-# with programs.txt's texts), and nothing at all from lintian --pedantic
-# beyond what the package's overrides explain. The packages are made under
+# recommends its own plugin), the summary and description kept in
+# common/programs.txt, only that program's files and its screen saver's, the
+# licence in Debian's copyright file, the maintainer the build was given, its
+# AppStream entry (valid to appstreamcli, naming the package's desktop entry
+# and executable, with programs.txt's texts), and nothing at all from lintian
+# --pedantic -I -E. The packages are made under
 # umask 077 and without SOURCE_DATE_EPOCH, as a packager may make them: every
 # folder must still be 0755, every file 0644 (0755 for the executables), each
 # member of the ar archive 0644, and every time stamp the time of the commit
