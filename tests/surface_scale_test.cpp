@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct ChoiceCase {
@@ -10,6 +12,9 @@ struct ChoiceCase {
   bool can_view;
   int chosen;  // 120ths
 };
+
+// Named in test listings by what the case is.
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 class ChosenScaleCases : public ::testing::TestWithParam<ChoiceCase> {};
 
