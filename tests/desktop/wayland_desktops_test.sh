@@ -56,7 +56,7 @@ make_artifacts wayland-desktops
 # --- A folder, a user and a compositor --------------------------------------------
 # As wayland_session.sh does for sway: as root everything runs as nobody,
 # with a runtime folder and home of its own; as_user empties the environment.
-WAYLAND_SESSION_DIR=$(mktemp -d /tmp/wayland-desktops.XXXXXX) || exit 2
+WAYLAND_SESSION_DIR=$(mktemp -d /tmp/wayland-session.XXXXXX) || exit 2
 chmod 755 "$WAYLAND_SESSION_DIR"
 WAYLAND_SESSION_RUNTIME=$WAYLAND_SESSION_DIR/runtime
 mkdir -m 755 "$WAYLAND_SESSION_DIR/bin"
