@@ -68,9 +68,10 @@ class DesktopPort final : private WaylandPort {
   static void PlainToplevelConfigure(void* data, xdg_toplevel* toplevel, std::int32_t width, std::int32_t height,
                                      wl_array* states);
   static void PlainToplevelClose(void* data, xdg_toplevel* toplevel);
-  // The drawing area at the scale of the outputs the window is on.
+  // The drawing area at the scale the compositor asks for (ShmSurface::Scale).
   void ApplySize();
-  // The window moved to outputs of another scale.
+  // The compositor asks for another scale (a new one for the output, or the
+  // window moved to another output).
   void FollowScale();
 
   Form& form_;
@@ -90,7 +91,7 @@ class DesktopPort final : private WaylandPort {
   // The drawing area in surface units (logical pixels), as last configured.
   int logical_width_ = 0;
   int logical_height_ = 0;
-  int scale_ = 1;
+  int scale_ = 120;  // in 120ths, as surface_scale.h counts
   bool configured_ = false;
   bool focused_ = false;
 };
@@ -141,18 +142,20 @@ int DesktopPort::Start() {
   // the first output, and the normal size (a full-screen window: that
   // output's size), so Load already sees sizes close to the final ones.
   const WaylandOutput* first = Session().Outputs().empty() ? nullptr : Session().Outputs().front().get();
-  scale_ = first != nullptr ? first->scale : 1;
+  const int output_scale = first != nullptr ? first->scale : 1;
+  scale_ = output_scale * 120;
   const bool full_screen = properties.border_style == BorderStyle::BSNone &&
                            properties.window_state == WindowState::Maximized;
   if (full_screen && first != nullptr && first->width > 0) {
-    logical_width_ = first->width / scale_;
-    logical_height_ = first->height / scale_;
+    logical_width_ = first->width / output_scale;
+    logical_height_ = first->height / output_scale;
   } else {
     const double twips = TwipsPerPixel(96.0);
     logical_width_ = std::max(1, PixelsOfTwips(properties.width, twips));
     logical_height_ = std::max(1, PixelsOfTwips(properties.height, twips));
   }
-  TheRunner().AddWindow(form_, logical_width_ * scale_, logical_height_ * scale_, TwipsPerDevicePixel(scale_));
+  TheRunner().AddWindow(form_, DeviceLength(logical_width_, scale_), DeviceLength(logical_height_, scale_),
+                        TwipsPerDevicePixel(scale_));
   return Run();
 }
 
@@ -326,7 +329,7 @@ void DesktopPort::Sized(int width, int height) {
     logical_height_ = height;
   }
   configured_ = true;
-  if (const int output_scale = TheSurface()->OutputScale(); output_scale > 0) scale_ = output_scale;
+  if (const int scale = TheSurface()->Scale(); scale > 0) scale_ = scale;
   ApplySize();
   // The runner paints it whole; that first buffer maps the window.
   TheRunner().OnScreen(0);
@@ -339,15 +342,16 @@ void DesktopPort::ApplySize() {
   int left = 0;
   int top = 0;
   if (frame_ != nullptr) libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
-  TheRunner().Driver(0).SetFrame({left * scale_, top * scale_, left * scale_, left * scale_});
+  const int side = DeviceLength(left, scale_);
+  TheRunner().Driver(0).SetFrame({side, DeviceLength(top, scale_), side, side});
   WaylandPort::ApplySize(0, logical_width_, logical_height_, scale_);
 }
 
 void DesktopPort::FollowScale() {
   if (!configured_) return;
-  const int output_scale = TheSurface()->OutputScale();
-  if (output_scale <= 0 || output_scale == scale_) return;
-  scale_ = output_scale;
+  const int scale = TheSurface()->Scale();
+  if (scale <= 0 || scale == scale_) return;
+  scale_ = scale;
   ApplySize();
 }
 

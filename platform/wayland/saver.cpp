@@ -32,13 +32,16 @@ class SaverPort final : private WaylandPort {
     std::uint32_t output_name = 0;
     wl_output* output = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
-    int scale = 1;
+    int scale = 120;  // in 120ths, as surface_scale.h counts
     int logical_width = 0;  // as the compositor configured it
     int logical_height = 0;
+    bool configured = false;  // the compositor has configured its layer surface
     bool gone = false;  // its output went, or the compositor closed it
   };
 
   void Show(std::size_t window) override;
+  // Each cover follows the scale the compositor asks of its surface.
+  void AfterEvents() override;
 
   // SessionEvents: the user's input ends it.
   void KeyboardEnter(wl_surface* /*surface*/, const std::vector<int>& /*keys_down*/) override {}
@@ -83,17 +86,17 @@ void SaverPort::CoverOutput(const WaylandOutput& output) {
   cover->port = this;
   cover->output_name = output.name;
   cover->output = output.output;
-  cover->scale = output.scale;
+  cover->scale = output.scale * 120;
   // Until the compositor configures the surface: the output's mode.
   const int width = output.width > 0 ? output.width : 640;
   const int height = output.height > 0 ? output.height : 480;
-  cover->logical_width = width / cover->scale;
-  cover->logical_height = height / cover->scale;
+  cover->logical_width = width / output.scale;
+  cover->logical_height = height / output.scale;
   OutputCover& added = *cover;
   covers_.push_back(std::move(cover));
   added.window = covers_.size() - 1;
-  TheRunner().AddWindow(Adopt(make_form_()), added.logical_width * added.scale, added.logical_height * added.scale,
-                        TwipsPerDevicePixel(added.scale));
+  TheRunner().AddWindow(Adopt(make_form_()), DeviceLength(added.logical_width, added.scale),
+                        DeviceLength(added.logical_height, added.scale), TwipsPerDevicePixel(added.scale));
 }
 
 SaverPort::OutputCover* SaverPort::CoverOf(std::uint32_t output_name) {
@@ -136,6 +139,8 @@ void SaverPort::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::ui
     cover.logical_width = static_cast<int>(width);
     cover.logical_height = static_cast<int>(height);
   }
+  cover.configured = true;
+  if (const int scale = cover.port->SurfaceOf(cover.window)->Scale(); scale > 0) cover.scale = scale;
   cover.port->ApplySize(cover);
   // The runner paints it whole; that first buffer maps the surface.
   cover.port->TheRunner().OnScreen(cover.window);
@@ -160,14 +165,30 @@ void SaverPort::Uncover(OutputCover& cover) {
 
 void SaverPort::OutputReady(WaylandOutput& output) {
   if (OutputCover* cover = CoverOf(output.name)) {
-    // A new scale: the next buffers are drawn in its device pixels.
-    if (cover->scale != output.scale) {
-      cover->scale = output.scale;
+    // A new scale: the next buffers are drawn in its device pixels. What the
+    // compositor says of the surface itself comes first (AfterEvents); the
+    // output's whole scale counts only where it says nothing.
+    const ShmSurface* surface = SurfaceOf(cover->window);
+    const int said = surface != nullptr ? surface->Scale() : 0;
+    const int scale = said > 0 ? said : output.scale * 120;
+    if (cover->scale != scale) {
+      cover->scale = scale;
       ApplySize(*cover);
     }
     return;
   }
   CoverOutput(output);
+}
+
+void SaverPort::AfterEvents() {
+  for (auto& cover : covers_) {
+    if (cover->gone || !cover->configured) continue;
+    const int scale = SurfaceOf(cover->window)->Scale();
+    if (scale > 0 && scale != cover->scale) {
+      cover->scale = scale;
+      ApplySize(*cover);
+    }
+  }
 }
 
 void SaverPort::OutputGone(WaylandOutput& output) {

@@ -9,12 +9,19 @@
 #include "platform/kit/canvas.h"
 #include "platform/wayland/buffer_ring.h"
 #include "platform/wayland/shm_buffer.h"
+#include "platform/wayland/surface_scale.h"
 #include "platform/wayland/wayland_session.h"
 
 // A wl_surface shown from shared-memory buffers: the canvas's changed
 // rectangles are copied into a buffer the compositor does not hold, damaged
-// in buffer pixels and committed once. A surface on an output of scale N
-// has buffers N times its size in surface units, drawn in device pixels.
+// in buffer pixels and committed once. Its buffers are drawn in device
+// pixels: at a whole scale N, N times its size in surface units with buffer
+// scale N; at a fractional one (where the compositor offers fractional scale
+// and viewports), that size rounded, shown through a viewport at the surface
+// size.
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+
 class ShmSurface {
  public:
   explicit ShmSurface(WaylandSession& session);
@@ -24,14 +31,14 @@ class ShmSurface {
 
   wl_surface* Surface() const { return surface_; }
 
-  // The buffers' size in device pixels and the buffer scale; a change makes
-  // a buffer of the new size and drops the old ones (the next commit damages
-  // all). Where none can be made, the old buffers stay shown and nothing is
+  // The buffers' size in device pixels and how they are shown (ViewAt); a
+  // change makes a buffer of the new size and drops the old ones (the next
+  // commit damages all, and sets the new buffer scale and viewport with
+  // it). Where none can be made, the old buffers stay shown and nothing is
   // committed until a later call makes one.
-  void SetSize(int width, int height, int scale);
+  void SetSize(int width, int height, const SurfaceView& view);
   int Width() const { return ring_.Width(); }
   int Height() const { return ring_.Height(); }
-  int Scale() const { return scale_; }
 
   // `canvas` changed where its Dirty() says, which `rects` cover in at most
   // BufferRing::kDamageRectangles: copies the changes into a free buffer, damages `rects` and commits,
@@ -45,6 +52,9 @@ class ShmSurface {
   // compositor): the surface has nothing to show.
   bool Healthy() const { return healthy_; }
 
+  // The scale to draw at, in 120ths (ChosenScale of what the compositor
+  // said of this surface), or 0 while it has said nothing.
+  int Scale() const;
   // The outputs the surface is on, as wl_surface.enter and leave tell; the
   // largest scale among them, or 0 while it is on none.
   int OutputScale() const;
@@ -53,6 +63,8 @@ class ShmSurface {
   static void Released(void* data, wl_buffer* buffer);
   static void Entered(void* data, wl_surface* surface, wl_output* output);
   static void Left(void* data, wl_surface* surface, wl_output* output);
+  static void PreferredBufferScale(void* data, wl_surface* surface, std::int32_t factor);
+  static void PreferredFractionalScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
   void DropBuffers();
   // Adds a buffer of the ring's size to the ring.
   void Adopt(const ShmBuffer& made);
@@ -63,8 +75,13 @@ class ShmSurface {
   wl_surface* surface_ = nullptr;
   BufferRing ring_;
   std::array<ShmBuffer, BufferRing::kMostBuffers> buffers_{};
-  int scale_ = 1;
-  int committed_scale_ = 1;
+  // Where the compositor offers them both; else null.
+  wp_fractional_scale_v1* fractional_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  int fractional_scale_ = 0;        // 120ths; 0 until sent
+  int preferred_buffer_scale_ = 0;  // 0 until sent
+  SurfaceView view_;
+  SurfaceView committed_view_;
   bool healthy_ = true;
   std::vector<wl_output*> outputs_;
 };

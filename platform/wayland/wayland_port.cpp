@@ -2,15 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/kit/units.h"
 
 WaylandPort::~WaylandPort() {
   session_.SetEvents(nullptr);
   // The surfaces go before the session's globals they were made from.
   windows_.clear();
 }
-
-double WaylandPort::TwipsPerDevicePixel(int scale) { return TwipsPerPixel(96.0) / scale; }
 
 int WaylandPort::Run() {
   session_.SetEvents(this);
@@ -52,9 +49,9 @@ void WaylandPort::DropSurface(std::size_t window) {
 void WaylandPort::ApplySize(std::size_t window, int width, int height, int scale) {
   ShmSurface* surface = SurfaceOf(window);
   if (surface == nullptr) return;
-  const int device_width = width * scale;
-  const int device_height = height * scale;
-  surface->SetSize(device_width, device_height, scale);
+  const int device_width = DeviceLength(width, scale);
+  const int device_height = DeviceLength(height, scale);
+  surface->SetSize(device_width, device_height, ViewAt(width, height, scale));
   runner_.Driver(window).Window().twips_per_pixel = TwipsPerDevicePixel(scale);
   const Canvas& canvas = runner_.Driver(window).TheCanvas();
   if (device_width != canvas.Width() || device_height != canvas.Height()) {

@@ -31,8 +31,9 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   ~WaylandPort();
 
   // Wayland reports no logical DPI, so a surface unit counts as a pixel at
-  // 96 DPI; a device pixel at scale N is 1/N of one.
-  static double TwipsPerDevicePixel(int scale);
+  // 96 DPI; a device pixel at `scale` (in 120ths, as surface_scale.h counts)
+  // is 120/scale of one.
+  static double TwipsPerDevicePixel(int scale) { return TwipsPerDevicePixelAt(scale); }
 
   WaylandSession& Session() const { return session_; }
   Runner& TheRunner() { return runner_; }
@@ -46,8 +47,9 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   ShmSurface* SurfaceOf(std::size_t window) const;
   // The surface goes (its output went); the window is never drawn again.
   void DropSurface(std::size_t window);
-  // The window's drawing area is `width` x `height` surface units on an
-  // output of `scale`: its buffers and its canvas that many device pixels.
+  // The window's drawing area is `width` x `height` surface units drawn at
+  // `scale` (120ths): its buffers and its canvas that many device pixels
+  // (DeviceLength), shown at that surface size (ViewAt).
   void ApplySize(std::size_t window, int width, int height, int scale);
   // Ends the run with status 1; Run then tells `what` failed.
   void Fail(const std::string& what);

@@ -15,6 +15,8 @@
 #include "platform/kit/startup_failure.h"
 #include "platform/posix/steady_time.h"
 #include "platform/wayland/wayland_backend.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -28,6 +30,17 @@ int ShiftOfModifiers(std::uint32_t depressed) {
   return KeyShift((depressed & 1u) != 0, (depressed & 4u) != 0, (depressed & 8u) != 0);
 }
 
+}  // namespace
+
+namespace {
+// The highest wl_compositor version bound: 6 brings
+// wl_surface.preferred_buffer_scale, which older headers (libwayland 1.21)
+// do not know, so their surfaces stay at 4.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr std::uint32_t kCompositorVersion = 6;
+#else
+constexpr std::uint32_t kCompositorVersion = 4;
+#endif
 }  // namespace
 
 namespace {
@@ -155,7 +168,9 @@ struct RegistryListener {
     if (which == wl_compositor_interface.name) {
       session.compositor_version_ = version;
       if (version >= 4) {
-        session.compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        session.compositor_bound_ = std::min(version, kCompositorVersion);
+        session.compositor_ = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, session.compositor_bound_));
       }
     } else if (which == wl_shm_interface.name) {
       session.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
@@ -171,6 +186,12 @@ struct RegistryListener {
     } else if (which == zxdg_decoration_manager_v1_interface.name) {
       session.decoration_manager_ = static_cast<zxdg_decoration_manager_v1*>(
           wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
+    } else if (which == wp_fractional_scale_manager_v1_interface.name) {
+      session.fractional_scale_manager_ = static_cast<wp_fractional_scale_manager_v1*>(
+          wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+    } else if (which == wp_viewporter_interface.name) {
+      session.viewporter_ =
+          static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (which == zwlr_layer_shell_v1_interface.name) {
       session.layer_shell_ = static_cast<zwlr_layer_shell_v1*>(
           wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
@@ -403,6 +424,8 @@ WaylandSession::~WaylandSession() {
   }
   if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
   if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
+  if (fractional_scale_manager_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_scale_manager_);
+  if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);

@@ -14,6 +14,8 @@
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 class WaylandSession;
 
 // One output the compositor lists, with what the saver and the scale rules
@@ -51,10 +53,11 @@ class SessionEvents {
 };
 
 // The connection to a compositor and the globals both ports use: the
-// compositor (version 4, for damage in buffer pixels), shared memory, the
+// compositor (version 4, for damage in buffer pixels; up to 6, where the
+// headers know wl_surface.preferred_buffer_scale), shared memory, the
 // seat's keyboard and pointer, the outputs, the xdg shell and, where
-// offered, layer shell and the compositor's own window frames
-// (xdg-decoration);
+// offered, layer shell, the compositor's own window frames
+// (xdg-decoration), fractional scale and viewports;
 // and the end signals (SIGTERM, SIGINT, SIGHUP) taken on a descriptor, so one
 // poll waits for the next tick, the compositor and a signal.
 class WaylandSession {
@@ -92,10 +95,16 @@ class WaylandSession {
 
   wl_display* Display() const { return display_; }
   wl_compositor* Compositor() const { return compositor_; }
+  // The version wl_compositor is bound at (its surfaces have the same).
+  std::uint32_t CompositorBound() const { return compositor_bound_; }
   wl_shm* Shm() const { return shm_; }
   zwlr_layer_shell_v1* LayerShell() const { return layer_shell_; }
   xdg_wm_base* WmBase() const { return wm_base_; }
   zxdg_decoration_manager_v1* DecorationManager() const { return decoration_manager_; }
+  // Null where not offered; surfaces are drawn at fractional scales only
+  // where both are.
+  wp_fractional_scale_manager_v1* FractionalScaleManager() const { return fractional_scale_manager_; }
+  wp_viewporter* Viewporter() const { return viewporter_; }
   const std::vector<std::unique_ptr<WaylandOutput>>& Outputs() const { return outputs_; }
   WaylandOutput* OutputOf(wl_output* output) const;
 
@@ -117,6 +126,7 @@ class WaylandSession {
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   std::uint32_t compositor_version_ = 0;
+  std::uint32_t compositor_bound_ = 0;
   wl_shm* shm_ = nullptr;
   wl_seat* seat_ = nullptr;
   std::uint32_t seat_version_ = 0;
@@ -125,6 +135,8 @@ class WaylandSession {
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_scale_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   SessionEvents* events_ = nullptr;
   int shift_ = 0;

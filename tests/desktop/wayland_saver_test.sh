@@ -3,7 +3,9 @@
 # outputs of different sizes (swaymsg create_output), the savers given only
 # WAYLAND_DISPLAY, checked from outside with grim per output, wtype's virtual
 # keyboard, a virtual pointer (the POINTER client: moves and a button),
-# signals and swayidle; then weston's headless backend, which offers no layer
+# signals and swayidle; each output at a fractional scale of its own, where
+# sway offers fractional scale (1.10, Debian 13; on Debian 12 those rows are
+# TAP skips saying so); then weston's headless backend, which offers no layer
 # shell, for the one-line refusal.
 #
 #   tests/desktop/wayland_saver_test.sh VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH POINTER
@@ -218,6 +220,67 @@ else
 fi
 show_stderr swayidle
 end_run "$idle_pid"
+
+# ---------------------------------------------------------------------------
+# Each output at a fractional scale of its own: both savers draw every
+# output's surface in that output's device pixels, shown through a viewport
+# at its size in surface units, and Velorin's picture on each is the memory
+# backend's frame at 15/scale twips a pixel. The modes divide by their
+# scales, so grim (given the output's own scale) copies device pixels
+# without resampling.
+scaled=("HEADLESS-1 1920x1080 1.5" "HEADLESS-2 1792x1008 1.75" "$new_output 1280x800 1.25")
+for entry in "${scaled[@]}"; do
+  read -r output mode scale <<<"$entry"
+  sway_msg "output $output resolution $mode scale $scale" >/dev/null
+done
+debian_release=$(. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}")
+for program in velorin plenwick; do
+  copy=$velorin
+  [ "$program" = plenwick ] && copy=$plenwick
+  launch "$program-fractional" "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" WAYLAND_DEBUG=client "$copy"
+  if ! wait_until 10 _covered HEADLESS-1 20; then
+    not_ok "$program-saver at fractional scales: the first output shows its picture within 10 s"
+    end_run "$pid"
+    continue
+  fi
+  sleep 1
+  trace=$artifacts/$program-fractional.err
+  if ! grep -q '"wp_fractional_scale_manager_v1"' "$trace"; then
+    if [ "$debian_release" = debian-12 ]; then
+      skip "$program-saver: each output's surface in its device pixels at scales 1.5, 1.75 and 1.25" \
+        "needs Debian 13's sway (1.10, wp_fractional_scale_v1); Debian 12's $(sway --version 2>/dev/null | head -n 1) offers no fractional scale"
+    else
+      not_ok "$program-saver: sway offers fractional scale (wp_fractional_scale_manager_v1)"
+    fi
+    end_run "$pid"
+    rm -f "$trace"
+    continue
+  fi
+  wayland_requests "$trace" >"$artifacts/$program-fractional.requests"
+  trace_read "$program-saver at fractional scales" "$artifacts/$program-fractional.requests"
+  for entry in "${scaled[@]}"; do
+    read -r output mode scale <<<"$entry"
+    read -r w h < <(sway_msg -t get_outputs | jq -r --arg o "$output" '.[] | select(.name == $o) | "\(.rect.width) \(.rect.height)"')
+    dw=${mode%x*}
+    dh=${mode#*x}
+    made=$(grep -cE "create_buffer\(new id wl_buffer@[0-9]+, 0, $dw, $dh," "$artifacts/$program-fractional.requests")
+    shown=$(grep -cE "^wp_viewport@[0-9]+\.set_destination\($w, $h\)" "$artifacts/$program-fractional.requests")
+    [ "$made" -ge 1 ] && [ "$shown" -ge 1 ]
+    verdict "$program-saver: on $output (scale $scale) buffers of ${dw}x${dh} device pixels shown through a viewport at ${w}x${h}" \
+      "$made buffers of that size, $shown viewports at ${w}x${h}"
+    [ "$program" = velorin ] || continue
+    "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim -s "$scale" -o "$output" - >"$artifacts/velorin-$output-$scale.png"
+    read -r shot_w shot_h < <(identify -format '%w %h\n' "$artifacts/velorin-$output-$scale.png")
+    convert "$artifacts/velorin-$output-$scale.png" -depth 8 "rgb:$artifacts/velorin-$output-$scale.rgb"
+    twips=$(awk -v s="$scale" 'BEGIN { printf "%.17g", 15 / s }')
+    tick=$("$matcher" velorin "$dw" "$dh" "$artifacts/velorin-$output-$scale.rgb" --twips "$twips")
+    [[ $tick =~ ^tick\ [0-9]+$ ]]
+    verdict "velorin-saver: $output at scale $scale (${shot_w}x${shot_h}) shows the memory backend's ${tick:-no tick} at $twips twips a pixel" "${tick:-no match}"
+  done
+  grep -v '^\[' "$trace" | sed "s/^/# $program-fractional stderr: /" | head -n 5
+  end_run "$pid"
+  rm -f "$trace" "$artifacts/$program-fractional.requests"
+done
 
 # ---------------------------------------------------------------------------
 # A compositor without layer shell (weston's headless backend): one line

@@ -9,8 +9,11 @@
 #   tests/desktop/wayland_window_test.sh VELORIN PLENWICK FRAME_MATCH
 #
 # The frame matcher (built in tests/) matches grim's screenshots of Velorin
-# pixel for pixel against the memory backend's frames, at scale 1 and on an
-# output of scale 2 (device pixels, 7.5 twips a pixel).
+# pixel for pixel against the memory backend's frames, at scale 1, on an
+# output of scale 2 (device pixels, 7.5 twips a pixel) and, where sway offers
+# fractional scale (1.10, Debian 13), at 1.25, 1.5 and 1.75 (15/scale twips a
+# pixel). On Debian 12, whose sway 1.7 offers none, those rows are TAP skips
+# saying they need Debian 13's sway; anywhere else their lack is a failure.
 # Prints one "ok - ..." or "not ok - ..." line per check and a closing plan
 # line; exits 1 if any check failed. As root, the compositors and programs
 # run as nobody (see wayland_session.sh), from copies of the executables.
@@ -70,8 +73,10 @@ no_gl_checks() {
 # title bar itself), and not one whose centre is moved by libdecor's title bar.
 match_velorin() {
   local tag=$1 shot=$2 scale=$3 w h x y twips tick nomatch rgb=$artifacts/$1.rgb
-  read -r w h x y < <(field "[.window_rect.width, .window_rect.height, .rect.x + .window_rect.x, .rect.y + .window_rect.y] | map(. * $scale) | @tsv")
-  twips=$(awk -v s="$scale" 'BEGIN { print 15 / s }')
+  # Device pixels rounded halfway away from zero (jq's round), as the
+  # window rounds its buffer at a fractional scale; twips to the last digit.
+  read -r w h x y < <(field "[.window_rect.width, .window_rect.height, .rect.x + .window_rect.x, .rect.y + .window_rect.y] | map(. * $scale | round) | @tsv")
+  twips=$(awk -v s="$scale" 'BEGIN { printf "%.17g", 15 / s }')
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
   tick=$("$matcher" velorin "$w" "$h" "$rgb" --twips "$twips")
   [[ $tick =~ ^tick\ [0-9]+$ ]]
@@ -167,7 +172,9 @@ else
   not_ok "velorin: a window appears within 10 s, traced"
 fi
 end_run "$pid"
-# The trace has every request of every frame; only the window's are kept.
+# The trace has every request of every frame; only the window's are kept,
+# and the globals sway lists (for the fractional rows below).
+grep -oE '\.global\([0-9]+, "[a-z0-9_]+"' "$artifacts/velorin-close.err" >"$artifacts/velorin-close.globals"
 rm -f "$artifacts/velorin-close.err" "$artifacts/velorin-close.requests"
 
 # ---------------------------------------------------------------------------
@@ -323,6 +330,62 @@ fi
 end_run "$pid"
 rm -f "$artifacts/velorin-rescale.err" "$artifacts/velorin-rescale.requests"
 sway_msg "output $output scale 1" >/dev/null
+
+# ---------------------------------------------------------------------------
+# Fractional scales, where sway offers wp_fractional_scale_v1 (1.10): Velorin
+# draws in device pixels, its surface size times the scale rounded halfway
+# away from zero, shown through a viewport at the surface size (buffer scale
+# 1), at 15/scale twips a pixel. sway places a surface at its logical
+# position times the scale and rounds there too, so under its title bar (25
+# units: 37.5 device pixels at 1.5) it would show a buffer of 1040 rows in
+# 1039; the picture is matched with the window's border off, where its
+# surface starts at a whole device pixel. grim renders an output at its
+# logical size times the scale, resampling the capture where that is not
+# whole (1280x800 at 1.5 is 853.33 x 533.33 units), so each scale gets a mode
+# that divides: 1280x800 at 1.25, 1920x1080 at 1.5, 1792x1008 at 1.75.
+fractional_offered() {
+  grep -q '"wp_fractional_scale_manager_v1"' "$artifacts/velorin-close.globals" 2>/dev/null
+}
+debian_release=$(. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}")
+for entry in "1.25 1280x800" "1.5 1920x1080" "1.75 1792x1008"; do
+  read -r scale mode <<<"$entry"
+  tag=velorin-scale$scale
+  if ! fractional_offered; then
+    if [ "$debian_release" = debian-12 ]; then
+      skip "velorin at scale $scale: device pixels are the memory backend's frame at $(awk -v s="$scale" 'BEGIN { printf "%g", 15 / s }') twips a pixel" \
+        "needs Debian 13's sway (1.10, wp_fractional_scale_v1); Debian 12's $(sway --version 2>/dev/null | head -n 1) offers no fractional scale"
+    else
+      not_ok "velorin at scale $scale: sway offers fractional scale (wp_fractional_scale_manager_v1)"
+    fi
+    continue
+  fi
+  sway_msg "output $output resolution $mode scale $scale" >/dev/null
+  launch_wayland "$tag" "$velorin" WAYLAND_DEBUG=client
+  if wait_window 10 '.visible'; then
+    sway_msg "[pid=$pid] border none" >/dev/null
+    sleep 1
+    node=$(window_node "$pid")
+    wayland_screenshot "$artifacts/$tag.png"
+    wayland_requests "$artifacts/$tag.err" >"$artifacts/$tag.requests"
+    trace_read "velorin at scale $scale" "$artifacts/$tag.requests"
+    want=$(field "[.window_rect.width, .window_rect.height] | map(. * $scale | round) | \"\\(.[0])x\\(.[1])\"")
+    made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/$tag.requests" |
+      tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
+    view=$(field '"\(.window_rect.width), \(.window_rect.height)"')
+    shown=$(grep -oE '^wp_viewport@[0-9]+\.set_destination\([-0-9]+, [-0-9]+\)' "$artifacts/$tag.requests" | tail -n 1 |
+      sed -E 's/.*\((.*)\)/\1/')
+    buffer_scale=$(grep -oE '\.set_buffer_scale\([0-9]+\)' "$artifacts/$tag.requests" | tail -n 1)
+    [ "$made" = "$want" ] && [ "$shown" = "$view" ] && [ "${buffer_scale:-.set_buffer_scale(1)}" = ".set_buffer_scale(1)" ]
+    verdict "velorin at scale $scale: buffers of $want device pixels shown through a viewport at $view (buffer scale 1)" \
+      "buffer ${made:-none}, viewport ${shown:-none}, last ${buffer_scale:-no buffer scale}"
+    match_velorin "$tag" "$artifacts/$tag.png" "$scale"
+  else
+    not_ok "velorin at scale $scale: a window appears within 10 s"
+  fi
+  end_run "$pid"
+  rm -f "$artifacts/$tag.err" "$artifacts/$tag.requests"
+done
+sway_msg "output $output resolution ${screen_w}x${screen_h} scale 1" >/dev/null
 
 # ---------------------------------------------------------------------------
 # weston's headless backend: no input seat, no xdg-decoration. Both programs
