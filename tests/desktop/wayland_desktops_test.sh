@@ -90,13 +90,30 @@ stop_compositor() {
 }
 at_exit stop_compositor
 
+# blank_cursor_theme DIR: a cursor theme in DIR/blank whose pointers are one
+# transparent pixel. labwc's headless outputs have no cursor plane: it draws
+# the pointer into the picture, where screenshots see its arrow over the
+# window (some hundred lit pixels at 100,110 of the output it starts on).
+# An Xcursor file: its header, one table entry (an image of nominal size 24)
+# and that image (a 36-byte header, 1x1, hot spot 0,0, then one ARGB pixel 0).
+blank_cursor_theme() {
+  local cursors=$1/blank/cursors name
+  mkdir -p "$cursors"
+  for name in default left_ptr; do
+    printf 'Xcur\x10\0\0\0\0\0\1\0\1\0\0\0\2\0\xfd\xff\x18\0\0\0\x1c\0\0\0\x24\0\0\0\2\0\xfd\xff\x18\0\0\0\1\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' \
+      >"$cursors/$name"
+  done
+}
+
 # start_labwc OUTPUTS: labwc with that many headless outputs of 1280x720 and
 # its default settings (its own key bindings: Alt+F4 closes the focused
-# window).
+# window), its pointer invisible.
 start_labwc() {
   fresh_home
   mkdir -p "$WAYLAND_SESSION_DIR/home/labwc"
+  blank_cursor_theme "$WAYLAND_SESSION_DIR/home/icons"
   launch labwc "${user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    XCURSOR_PATH="$WAYLAND_SESSION_DIR/home/icons" XCURSOR_THEME=blank XCURSOR_SIZE=24 \
     WLR_HEADLESS_OUTPUTS="$1" labwc -C "$WAYLAND_SESSION_DIR/home/labwc"
   COMPOSITOR_PID=$pid
   DISPLAY_NAME=$(_wayland_socket 'wayland-[0-9]' 10 "$COMPOSITOR_PID")
