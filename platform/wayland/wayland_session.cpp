@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -56,7 +55,10 @@ struct PointerListener {
     WaylandSession& session = SessionOf(data);
     if (session.events_ != nullptr && state == WL_POINTER_BUTTON_STATE_PRESSED) session.events_->PointerButton();
   }
-  static void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void PointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr) session.events_->PointerWheel();
+  }
   static void PointerFrame(void*, wl_pointer*) {}
   static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
   static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
@@ -75,9 +77,9 @@ struct KeyboardListener {
     for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
     if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
   }
-  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
     WaylandSession& session = SessionOf(data);
-    if (session.events_ != nullptr) session.events_->KeyboardLeave();
+    if (session.events_ != nullptr) session.events_->KeyboardLeave(surface);
   }
   static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                           std::uint32_t state) {
@@ -343,7 +345,7 @@ void WaylandSession::ReleasePointer() {
 }
 
 bool WaylandSession::WatchSignals(std::string& why) {
-  signals_.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+  signals_.emplace();
   if (signals_->Descriptor() >= 0) return true;
   why = std::string("signalfd failed: ") + std::strerror(signals_->Error());
   return false;

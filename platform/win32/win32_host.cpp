@@ -2,13 +2,14 @@
 // property table, a port of the kit's runner (the window procedure, painting
 // and presenting it shares with the screen saver through WindowPort). What
 // is its own: placing the window from the table, keeping it maximized, its
-// frame, keys, and the close command.
+// frame, and posting the focus, the keys and the close command to the runner.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/desktop_backend.h"
@@ -29,6 +30,16 @@ constexpr UINT kMaximizeAgain = WM_APP + 1;
 // KeyDown's shift argument from the keys held now.
 int ShiftHeld() { return KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0); }
 
+// The keys down now, as virtual-key codes (the mouse buttons left out): those
+// held when the focus arrives are no presses until released.
+std::vector<int> KeysHeld() {
+  std::vector<int> held;
+  for (int key = 0x08; key <= 0xFE; ++key) {
+    if ((GetAsyncKeyState(key) & 0x8000) != 0) held.push_back(key);
+  }
+  return held;
+}
+
 MONITORINFO MonitorOf(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -42,7 +53,8 @@ MONITORINFO MonitorOf(HWND window) {
 
 class Win32WindowRun final : private WindowPort {
  public:
-  Win32WindowRun(Form& form, const char* program) : WindowPort(kWindowClass), form_(form), program_(program) {}
+  Win32WindowRun(Form& form, const char* program)
+      : WindowPort(kWindowClass, RunKind::Desktop, program), form_(form), program_(program) {}
 
   int Run();
 
@@ -96,15 +108,25 @@ std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT messa
     case WM_MOVE:
       if (open) RefreshFrame();
       return 0;
+    case WM_SETFOCUS:
+      if (open) TheRunner().FocusGained(0, KeysHeld());
+      return 0;
+    case WM_KILLFOCUS:
+      if (open) TheRunner().FocusLost(0);
+      return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld());
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
       // the window menu).
       return message == WM_SYSKEYDOWN ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (open) TheRunner().KeyUp(0, static_cast<int>(wparam));
+      return message == WM_SYSKEYUP ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
     case WM_CLOSE:
-      // The close box and the system's close command end the program.
-      TheRunner().End(0);
+      // The close box and the system's close command.
+      TheRunner().CloseAsked(0);
       return 0;
     case WM_DISPLAYCHANGE:
       if (covers_monitor_) CoverMonitor();
@@ -180,7 +202,7 @@ bool Win32WindowRun::OpenWindow() {
   }
   covers_monitor_ = borderless && properties.window_state == WindowState::Maximized;
   PlaceWindow();
-  AddToRunner(form_);
+  if (!AddToRunner(form_)) return false;
   RefreshFrame();
   return true;
 }
@@ -237,11 +259,12 @@ void Win32WindowRun::Show(std::size_t window) {
   if (covers_monitor_) SetForegroundWindow(Window());
   ClientResized(window);
   RefreshFrame();
-  TheRunner().OnScreen(window);
+  TheRunner().Shown(window);
 }
 
 int Win32WindowRun::Run() {
-  if (!OpenWindow()) return 1;
+  // A failure the runner was told of (the memory refused) it reports itself.
+  if (!OpenWindow()) return TheRunner().Ended() ? TheRunner().Run() : 1;
   return TheRunner().Run();
 }
 
