@@ -24,3 +24,8 @@ int ReportStartupFailure(const char* program, StartupFailure kind, const std::st
   std::fprintf(stderr, "%s: %s: %s\n", program, Wording(kind), detail.c_str());
   return 1;
 }
+
+std::string Quoted(std::string_view given) {
+  if (given.size() <= kLongestQuote) return "'" + std::string(given) + "'";
+  return "'" + std::string(given.substr(0, kLongestQuote)) + "...' (" + std::to_string(given.size()) + " characters)";
+}

@@ -68,7 +68,7 @@ bool XSaverPort::ChooseWindow(std::string& why) {
       if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named != nullptr && *named != '\0') {
         const auto id = ParseWindowId(named);
         if (!id) {
-          why = std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'";
+          why = "XSCREENSAVER_WINDOW is not a window id: " + Quoted(named);
           return false;
         }
         window_ = *id;
