@@ -26,6 +26,8 @@ int ReportStartupFailure(const char* program, StartupFailure kind, const std::st
 }
 
 std::string Quoted(std::string_view given) {
-  if (given.size() <= kLongestQuote) return "'" + std::string(given) + "'";
-  return "'" + std::string(given.substr(0, kLongestQuote)) + "...' (" + std::to_string(given.size()) + " characters)";
+  std::string quoted = "'";
+  quoted.append(given.substr(0, kLongestQuote));
+  if (given.size() <= kLongestQuote) return quoted.append("'");
+  return quoted.append("...' (").append(std::to_string(given.size())).append(" characters)");
 }
