@@ -301,10 +301,33 @@ else
   show_stderr plenwick
 fi
 
+# A key already down when the window gets the focus (its auto-repeat comes
+# as presses) is no press: only once released and pressed again does it end
+# Plenwick (the run contract's row "a key held at focus, released, pressed").
+xdotool keydown a 2>/dev/null
+launch plenwick-held wine "$plenwick"
+if window_named '^Cazimel$' 60 "$pid"; then
+  sleep 2
+  check "plenwick.exe goes on while a key held since before its window is down" kill -0 "$pid"
+  xdotool keyup a 2>/dev/null
+  sleep 1
+  check "plenwick.exe goes on after that key's release" kill -0 "$pid"
+  xdotool key a 2>/dev/null
+  ended_status "$pid" 15 || kill_now "$pid"
+  check "plenwick.exe ends on the key pressed again with status 0 (status ${status})" test "$status" = 0
+else
+  not_ok "plenwick.exe opens its window with a key held"
+  kill_now "$pid"
+  show_stderr plenwick-held
+fi
+xdotool keyup a 2>/dev/null
+
 # --- The screen savers under wine -----------------------------------------------
 # /s: topmost and borderless over the screen, the picture in it; a move of
-# the mouse by 2 px goes unnoticed, a key or a move by 20 px ends it with 0.
-for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenwick$ move"; do
+# the mouse by 2 px goes unnoticed, a key, a move by 20 px, a button or a
+# turn of the wheel ends it with 0.
+for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenwick$ move" \
+  "velorin $velorin_scr ^Velorin$ wheel" "plenwick $plenwick_scr ^Plenwick$ button"; do
   read -r program scr title ending <<<"$entry"
   name=$(basename "$scr")
   xdotool mousemove 100 100 2>/dev/null
@@ -324,13 +347,14 @@ for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenw
     xdotool mousemove 102 101 2>/dev/null
     sleep 1
     check "$name /s goes on after the mouse moved 2 px" kill -0 "$pid"
-    if [ "$ending" = key ]; then
-      xdotool key a 2>/dev/null
-    else
-      xdotool mousemove 120 100 2>/dev/null
-    fi
+    case $ending in
+      key) xdotool key a 2>/dev/null; what="key" ;;
+      move) xdotool mousemove 120 100 2>/dev/null; what="20 px move of the mouse" ;;
+      wheel) xdotool click 5 2>/dev/null; what="turn of the wheel" ;;
+      button) xdotool click 1 2>/dev/null; what="click" ;;
+    esac
     ended_status "$pid" 10 || kill_now "$pid"
-    check "$name /s ends on a $([ "$ending" = key ] && echo key || echo "20 px move of the mouse") with status 0 (status ${status})" test "$status" = 0
+    check "$name /s ends on a $what with status 0 (status ${status})" test "$status" = 0
   else
     not_ok "$name /s opens its window"
     kill_now "$pid"
