@@ -103,6 +103,14 @@ const Row kRows[] = {
      [](Runner& r) { r.FocusGained(0, {kA}), r.KeyDown(0, kA, 0); }, "ends 0"},
     {"a key held at focus, released, pressed", kHosted,
      [](Runner& r) { r.FocusGained(0, {kA}), r.KeyDown(0, kA, 0), r.KeyUp(0, kA), r.KeyDown(0, kA, 0); }, "runs on"},
+    // Under wine the focus may come before the key state does: only the
+    // repeat flag tells the key was down before.
+    {"a key held at focus, told only by its repeat, released, pressed", kDesktop,
+     [](Runner& r) {
+       r.FocusGained(0, {}), r.KeyDown(0, kA, 0, true), r.KeyDown(0, kA, 0, true), r.KeyUp(0, kA),
+           r.KeyDown(0, kA, 0), r.KeyDown(0, kA, 0, true);
+     },
+     "runs on", {kA, kA}},
     {"a key without the focus", kDesktop, [](Runner& r) { r.KeyDown(0, kA, 0); }, "runs on"},
     {"a key after the focus left", kDesktop,
      [](Runner& r) { r.FocusGained(0, {}), r.KeyDown(0, kA, 0), r.FocusLost(0), r.KeyDown(0, kB, 0); }, "runs on", {kA}},

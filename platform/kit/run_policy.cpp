@@ -6,6 +6,8 @@
 // | key down               | to the form while focused,   | ends, 0                   | ignored (the host's)     |
 // |                        | unless held since the focus  |                           |                          |
 // |                        | came and not released since  |                           |                          |
+// |                        | (or a repeat of a press it   |                           |                          |
+// |                        | never saw)                   |                           |                          |
 // | pointer, button, wheel | ignored                      | a button, the wheel, or a | ignored                  |
 // |                        |                              | move > kPointerSlack: 0   |                          |
 // | focus lost             | keys stop counting           | ends, 0, once no window   | ignored                  |
@@ -18,21 +20,30 @@
 // | refused, other failure |                                                                                      |
 // | shown at its size      | painted whole, Activate once, then the first tick at once                           |
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 
 #include "platform/kit/runner.h"
 
-void Runner::KeyDown(std::size_t window, int key_code, int shift) {
+void Runner::KeyDown(std::size_t window, int key_code, int shift, bool repeat) {
   if (ended_) return;
   switch (kind_) {
-    case RunKind::Desktop:
+    case RunKind::Desktop: {
+      Window& w = *windows_[window];
+      if (!w.focused) return;
+      // A repeat of a press the window never saw: the key was down before
+      // the focus came, though the window system did not say so then.
+      auto& seen = w.keys_seen_down;
+      const bool seen_down = std::find(seen.begin(), seen.end(), key_code) != seen.end();
+      if (repeat && !seen_down) return;
+      if (!seen_down) seen.push_back(key_code);
       // Keys held when the focus came are filtered out by the driver.
-      if (!windows_[window]->focused) return;
-      windows_[window]->driver.KeyDown(key_code, shift, port_.Now());
+      w.driver.KeyDown(key_code, shift, port_.Now());
       EndIfUnloaded(window);
       return;
+    }
     case RunKind::SaverShowingItself:
       End(0);
       return;
@@ -41,11 +52,16 @@ void Runner::KeyDown(std::size_t window, int key_code, int shift) {
   }
 }
 
-void Runner::KeyUp(std::size_t window, int key_code) { windows_[window]->driver.KeyUp(key_code); }
+void Runner::KeyUp(std::size_t window, int key_code) {
+  std::erase(windows_[window]->keys_seen_down, key_code);
+  windows_[window]->driver.KeyUp(key_code);
+}
 
 void Runner::FocusGained(std::size_t window, const std::vector<int>& keys_down) {
-  windows_[window]->focused = true;
-  windows_[window]->driver.FocusArrived(keys_down);
+  Window& w = *windows_[window];
+  w.focused = true;
+  w.keys_seen_down.clear();
+  w.driver.FocusArrived(keys_down);
 }
 
 void Runner::FocusLost(std::size_t window) {

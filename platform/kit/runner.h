@@ -107,8 +107,9 @@ class Runner {
   void SizeGranted(std::size_t window, int width, int height);
   // The window's pixels per twip changed (it moved to a monitor of another DPI or scale).
   void TwipsPerPixelChanged(std::size_t window, double twips_per_pixel);
-  // A key pressed (auto-repeat included) or released in the window.
-  void KeyDown(std::size_t window, int key_code, int shift);
+  // A key pressed or released in the window. `repeat`: the window system
+  // says the key was already down (its auto-repeat), where it says so.
+  void KeyDown(std::size_t window, int key_code, int shift, bool repeat = false);
   void KeyUp(std::size_t window, int key_code);
   // The window got the keyboard with `keys_down` already held, or lost it.
   void FocusGained(std::size_t window, const std::vector<int>& keys_down);
@@ -168,6 +169,8 @@ class Runner {
     PresentPlan plan;
     bool on_screen = false;
     bool focused = false;
+    // The keys seen going down since the focus came, and not yet released.
+    std::vector<int> keys_seen_down;
     PixelRect pending_expose;  // uncovered while the canvas could not be drawn
     // Where a saver showing itself first saw the pointer in this window
     // (each window has coordinates of its own).

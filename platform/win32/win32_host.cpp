@@ -116,7 +116,8 @@ std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT messa
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld());
+      // Bit 30: the key was down before this message (its auto-repeat).
+      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld(), (lparam & (1L << 30)) != 0);
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
       // the window menu).
       return message == WM_SYSKEYDOWN ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
