@@ -16,6 +16,7 @@
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_request.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/system_text.h"
 #include "platform/win32/window_port.h"
@@ -78,6 +79,7 @@ class Win32WindowRun final : private WindowPort {
 
   Form& form_;
   const char* program_;
+  WindowRequest request_;  // the property table as the kit reads it, at 96 DPI
   bool covers_monitor_ = false;
   bool wants_maximized_ = false;  // a framed window shown maximized
   bool shown_ = false;
@@ -176,7 +178,11 @@ Win32WindowRun::Styles Win32WindowRun::StylesOf(const FormProperties& properties
 
 bool Win32WindowRun::OpenWindow() {
   const FormProperties& properties = form_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::BSNone;
+  // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it
+  // for the monitor's DPI once the window exists.
+  const double twips = TwipsPerPixel(96.0);
+  request_ = ResolveWindow(properties, twips);
+  const bool borderless = request_.decorations == Decorations::Frameless;
   if (!RegisterClassWithIcon()) {
     Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
     return false;
@@ -185,9 +191,6 @@ bool Win32WindowRun::OpenWindow() {
   // hidden one: Windows gives an owned window no taskbar button.
   if (!properties.show_in_taskbar && properties.border_style != BorderStyle::FixedToolWindow) CreateOwner();
 
-  // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it
-  // for the monitor's DPI once the window exists.
-  const double twips = TwipsPerPixel(96.0);
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   if (borderless || properties.start_up_position == StartUpPosition::Manual) {
     x = PixelsOfTwips(properties.left, twips);
@@ -195,13 +198,12 @@ bool Win32WindowRun::OpenWindow() {
   }
   const Styles styles = StylesOf(properties);
   const HWND created = CreatePortWindow(styles.ex_style, Widen(properties.caption), styles.style, x, y,
-                                        std::max(1, PixelsOfTwips(properties.width, twips)),
-                                        std::max(1, PixelsOfTwips(properties.height, twips)), Owner());
+                                        request_.normal_width, request_.normal_height, Owner());
   if (created == nullptr) {
     Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     return false;
   }
-  covers_monitor_ = borderless && properties.window_state == WindowState::Maximized;
+  covers_monitor_ = request_.placement == Placement::FullScreen;
   PlaceWindow();
   if (!AddToRunner(form_)) return false;
   RefreshFrame();
@@ -217,8 +219,9 @@ void Win32WindowRun::PlaceWindow() {
   }
   const FormProperties& properties = form_.Properties();
   const double twips = TwipsPerPixel(WindowDpi(Window()));
-  const int width = std::max(1, PixelsOfTwips(properties.width, twips));
-  const int height = std::max(1, PixelsOfTwips(properties.height, twips));
+  const WindowRequest at_dpi = ResolveWindow(properties, twips);
+  const int width = at_dpi.normal_width;
+  const int height = at_dpi.normal_height;
   RECT now{};
   GetWindowRect(Window(), &now);
   int x = now.left, y = now.top;
@@ -254,10 +257,10 @@ void Win32WindowRun::RefreshFrame() {
 // the drawing area's size it got; ShowWindow returns with the window on
 // screen.
 void Win32WindowRun::Show(std::size_t window) {
-  wants_maximized_ = form_.Properties().window_state == WindowState::Maximized && !covers_monitor_;
+  wants_maximized_ = request_.placement == Placement::Maximized;
   ShowWindow(Window(), wants_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   shown_ = true;
-  if (covers_monitor_) SetForegroundWindow(Window());
+  if (request_.takes_focus) SetForegroundWindow(Window());
   ClientResized(window);
   RefreshFrame();
   TheRunner().Shown(window);

@@ -18,6 +18,7 @@
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/window_id.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_request.h"
 #include "platform/x11/client_window.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
@@ -86,9 +87,9 @@ void XSaverPort::OpenOwnWindow(const FormProperties& properties) {
   Display* display = TheDisplay();
   // The size the form has when not maximized, at the desktop's DPI, at
   // which it is drawn too.
-  const double twips = TwipsPerPixel(XftDpi(display));
-  const int width = std::max(1, PixelsOfTwips(properties.width, twips));
-  const int height = std::max(1, PixelsOfTwips(properties.height, twips));
+  const WindowRequest request = ResolveWindow(properties, TwipsPerPixel(XftDpi(display)));
+  const int width = request.normal_width;
+  const int height = request.normal_height;
   const int screen = DefaultScreen(display);
   window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
