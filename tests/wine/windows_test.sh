@@ -66,19 +66,28 @@ for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   [ -f "$exe" ] || { not_ok "the build made $exe"; finish; }
 done
 
-# --- Imports: nothing beyond Windows' own DLLs ------------------------------
-system_dlls=" kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll advapi32.dll "
+# --- Imports: each executable only the system DLLs it needs ------------------
+# The windows draw with GDI and user32; the renderer writes PNG files through
+# WIC (ole32) and opens no window. A new import is a new dependency to
+# decide on, so it fails here until it is allowed for that executable.
+declare -A allowed_dlls=(
+  [velorin.exe]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [plenwick.exe]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [Velorin.scr]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [Plenwick.scr]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [render.exe]=" kernel32.dll msvcrt.dll ole32.dll "
+)
 for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   name=$(basename "$exe")
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   foreign=
   for dll in $dlls; do
-    [[ $system_dlls == *" $dll "* ]] || foreign="$foreign $dll"
+    [[ ${allowed_dlls[$name]} == *" $dll "* ]] || foreign="$foreign $dll"
   done
   if [ -n "$dlls" ] && [ -z "$foreign" ]; then
-    ok "$name imports only system DLLs: $(echo $dlls)"
+    ok "$name imports only the system DLLs it needs: $(echo $dlls)"
   else
-    not_ok "$name imports only system DLLs (foreign:${foreign:- none}; all: $(echo $dlls))"
+    not_ok "$name imports only the system DLLs it needs (not allowed:${foreign:- none}; all: $(echo $dlls))"
   fi
 done
 subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p'; }
