@@ -95,7 +95,8 @@ lost_display() {
   echo "# $name: separate Xvfb on $disp"
   launch "$name-lost" env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog"
   # It must be drawing when the server goes: wait for lit pixels on the screen
-  # (velorin asks to be maximized and, with no window manager, waits 2 s for it).
+  # (velorin asks to be maximized and, with no window manager, opens over the
+  # work area at once).
   lit1=0
   for ((i = 0; i < 20; i++)); do
     sleep 0.3
