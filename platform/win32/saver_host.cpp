@@ -35,13 +35,13 @@ BOOL CALLBACK CollectMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPAR
   return TRUE;
 }
 
-class SaverRun final : private WindowPort {
+class Win32SaverPort final : private WindowPort {
  public:
-  SaverRun(MakeForm make_form, const char* program, const char* title, RunKind kind)
+  Win32SaverPort(MakeForm make_form, const char* program, const char* title, RunKind kind)
       : WindowPort(kSaverClass, kind, program), make_form_(make_form), program_(program), title_(Widen(title)) {}
-  ~SaverRun();
-  SaverRun(const SaverRun&) = delete;
-  SaverRun& operator=(const SaverRun&) = delete;
+  ~Win32SaverPort();
+  Win32SaverPort(const Win32SaverPort&) = delete;
+  Win32SaverPort& operator=(const Win32SaverPort&) = delete;
 
   int FullScreen();
   int Preview(HWND parent);
@@ -69,15 +69,15 @@ class SaverRun final : private WindowPort {
   HWND preview_parent_ = nullptr;
 };
 
-SaverRun::~SaverRun() {
+Win32SaverPort::~Win32SaverPort() {
   if (full_screen_) ShowCursor(TRUE);
 }
 
-int SaverRun::Fail(StartupFailure kind, const std::string& detail) const {
+int Win32SaverPort::Fail(StartupFailure kind, const std::string& detail) const {
   return ReportStartupFailure(program_, kind, detail);
 }
 
-bool SaverRun::UserInput(std::size_t window, UINT message, LPARAM lparam) {
+bool Win32SaverPort::UserInput(std::size_t window, UINT message, LPARAM lparam) {
   Runner& runner = TheRunner();
   switch (message) {
     case WM_KEYDOWN:
@@ -103,7 +103,7 @@ bool SaverRun::UserInput(std::size_t window, UINT message, LPARAM lparam) {
   }
 }
 
-std::optional<LRESULT> SaverRun::Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> Win32SaverPort::Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Messages sent while a window is being made come before it is the runner's.
   if (!InRunner(window)) return std::nullopt;
   // A preview's input is its host's: it goes on to the default handling.
@@ -142,19 +142,19 @@ std::optional<LRESULT> SaverRun::Handle(std::size_t window, UINT message, WPARAM
   return std::nullopt;  // painting, sizing, the end of the window: shared
 }
 
-void SaverRun::Deliver(Runner& runner) {
+void Win32SaverPort::Deliver(Runner& runner) {
   WindowPort::Deliver(runner);
   // A preview's parent may go without its child hearing of it first.
   if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) PreviewEnded();
 }
 
-bool SaverRun::RegisterSaverClass() {
+bool Win32SaverPort::RegisterSaverClass() {
   return RegisterWindowClass(
       static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)),
       nullptr);
 }
 
-bool SaverRun::OpenWindow(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
+bool Win32SaverPort::OpenWindow(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
   Form& form = Adopt(make_form_());
   const HWND created = CreatePortWindow(ex_style, title_, style, area.left, area.top,
                                         std::max(1, static_cast<int>(area.right - area.left)),
@@ -165,7 +165,7 @@ bool SaverRun::OpenWindow(HWND parent, DWORD style, DWORD ex_style, const RECT& 
 // After every window's Load: shown, at the size it got; a host's window is
 // on screen once ShowWindow returns. Full screen, the first window then
 // takes the focus, so that input reaches the saver.
-void SaverRun::Show(std::size_t window) {
+void Win32SaverPort::Show(std::size_t window) {
   ShowWindow(WindowHandle(window), SW_SHOW);
   ClientResized(window);
   TheRunner().Shown(window);
@@ -174,7 +174,7 @@ void SaverRun::Show(std::size_t window) {
   }
 }
 
-int SaverRun::FullScreen() {
+int Win32SaverPort::FullScreen() {
   if (!RegisterSaverClass()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   full_screen_ = true;
   std::vector<RECT> monitors;
@@ -198,7 +198,7 @@ int SaverRun::FullScreen() {
   return TheRunner().Run();
 }
 
-int SaverRun::Preview(HWND parent) {
+int Win32SaverPort::Preview(HWND parent) {
   if (!IsWindow(parent)) {
     return Fail(StartupFailure::NotAWindow,
                 "the preview window " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)) + " is not a window");
@@ -214,7 +214,7 @@ int SaverRun::Preview(HWND parent) {
   return TheRunner().Run();
 }
 
-int SaverRun::NoSettings(HWND owner) {
+int Win32SaverPort::NoSettings(HWND owner) {
   const std::wstring text = title_ + L" has no settings to change.";
   MessageBoxW(IsWindow(owner) ? owner : nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONINFORMATION);
   return 0;
@@ -224,16 +224,16 @@ int SaverRun::NoSettings(HWND owner) {
 
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   const ScrCommand command = ParseScrArguments(argc, argv);
-  SaverRun run(make_form, program_name, title,
+  Win32SaverPort port(make_form, program_name, title,
                command.mode == ScrCommand::Mode::Preview ? RunKind::SaverInHostWindow : RunKind::SaverShowingItself);
   const HWND window = reinterpret_cast<HWND>(command.window);
   switch (command.mode) {
     case ScrCommand::Mode::Run:
-      return run.FullScreen();
+      return port.FullScreen();
     case ScrCommand::Mode::Preview:
-      return run.Preview(window);
+      return port.Preview(window);
     case ScrCommand::Mode::Configure:
       break;
   }
-  return run.NoSettings(window);
+  return port.NoSettings(window);
 }

@@ -52,9 +52,9 @@ MONITORINFO MonitorOf(HWND window) {
 }
 
 
-class Win32WindowRun final : private WindowPort {
+class Win32DesktopPort final : private WindowPort {
  public:
-  Win32WindowRun(Form& form, const char* program)
+  Win32DesktopPort(Form& form, const char* program)
       : WindowPort(kWindowClass, RunKind::Desktop, program), form_(form), program_(program) {}
 
   int Run();
@@ -86,11 +86,11 @@ class Win32WindowRun final : private WindowPort {
   bool maximize_asked_again_ = false;
 };
 
-int Win32WindowRun::Fail(StartupFailure kind, const std::string& detail) const {
+int Win32DesktopPort::Fail(StartupFailure kind, const std::string& detail) const {
   return ReportStartupFailure(program_, kind, detail);
 }
 
-std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> Win32DesktopPort::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
   const bool open = InRunner(0);
   switch (message) {
     case WM_SIZE:
@@ -139,7 +139,7 @@ std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT messa
   }
 }
 
-void Win32WindowRun::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
+void Win32DesktopPort::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
   if (covers_monitor_) {
     CoverMonitor();
   } else {
@@ -148,7 +148,7 @@ void Win32WindowRun::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
   }
 }
 
-bool Win32WindowRun::RegisterClassWithIcon() {
+bool Win32DesktopPort::RegisterClassWithIcon() {
   HICON big_icon = nullptr, small_icon = nullptr;
   if (form_.Properties().icon) {
     // The icon resource, at the sizes the title bar and Alt+Tab ask for.
@@ -165,7 +165,7 @@ bool Win32WindowRun::RegisterClassWithIcon() {
 // A fixed tool window: a thin caption with the window menu's close box, no
 // sizing border, only the buttons the table asks for; a tool window has no
 // taskbar button. Without a border: a bare popup.
-Win32WindowRun::Styles Win32WindowRun::StylesOf(const FormProperties& properties) {
+Win32DesktopPort::Styles Win32DesktopPort::StylesOf(const FormProperties& properties) {
   Styles styles{WS_POPUP, 0};
   if (properties.border_style != BorderStyle::BSNone) {
     styles.style = WS_CAPTION | WS_SYSMENU;
@@ -176,7 +176,7 @@ Win32WindowRun::Styles Win32WindowRun::StylesOf(const FormProperties& properties
   return styles;
 }
 
-bool Win32WindowRun::OpenWindow() {
+bool Win32DesktopPort::OpenWindow() {
   const FormProperties& properties = form_.Properties();
   // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it
   // for the monitor's DPI once the window exists.
@@ -212,7 +212,7 @@ bool Win32WindowRun::OpenWindow() {
 
 // The normal position and size in this monitor's pixels; a borderless
 // maximized window instead covers the monitor it is on.
-void Win32WindowRun::PlaceWindow() {
+void Win32DesktopPort::PlaceWindow() {
   if (covers_monitor_) {
     CoverMonitor();
     return;
@@ -236,14 +236,14 @@ void Win32WindowRun::PlaceWindow() {
   SetWindowPos(Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32WindowRun::CoverMonitor() {
+void Win32DesktopPort::CoverMonitor() {
   const RECT area = MonitorOf(Window()).rcMonitor;
   SetWindowPos(Window(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The frame is what the outer rectangle has beyond the drawing area.
-void Win32WindowRun::RefreshFrame() {
+void Win32DesktopPort::RefreshFrame() {
   RECT outer{}, client{};
   POINT origin{0, 0};
   if (!GetWindowRect(Window(), &outer) || !GetClientRect(Window(), &client) || !ClientToScreen(Window(), &origin)) {
@@ -256,7 +256,7 @@ void Win32WindowRun::RefreshFrame() {
 // After Load: shown maximized (a framed window) or over its monitor, with
 // the drawing area's size it got; ShowWindow returns with the window on
 // screen.
-void Win32WindowRun::Show(std::size_t window) {
+void Win32DesktopPort::Show(std::size_t window) {
   wants_maximized_ = request_.placement == Placement::Maximized;
   ShowWindow(Window(), wants_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   shown_ = true;
@@ -266,7 +266,7 @@ void Win32WindowRun::Show(std::size_t window) {
   TheRunner().Shown(window);
 }
 
-int Win32WindowRun::Run() {
+int Win32DesktopPort::Run() {
   // A failure the runner was told of (the memory refused) it reports itself.
   if (!OpenWindow()) return TheRunner().Ended() ? TheRunner().Run() : 1;
   return TheRunner().Run();
@@ -275,6 +275,6 @@ int Win32WindowRun::Run() {
 }  // namespace
 
 int RunInDesktopWindow(Form& form, const char* program_name) {
-  Win32WindowRun run(form, program_name);
-  return run.Run();
+  Win32DesktopPort port(form, program_name);
+  return port.Run();
 }
