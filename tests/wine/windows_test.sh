@@ -28,7 +28,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool \
+require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool xmessage \
   strings od flock file xdotool wmctrl xprop xwininfo import convert compare
 
 run_dir=$work/run
@@ -370,6 +370,30 @@ for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenw
     show_stderr "$program-scr"
   fi
 done
+
+# /s ends when another program takes the focus: here an X client's window,
+# activated by the window manager.
+launch velorin-scr-focus wine "$velorin_scr" /s
+if window_named '^Velorin$' 60 "$pid"; then
+  sleep 2
+  xmessage -name focus-taker "another program" >/dev/null 2>&1 &
+  taker=$!
+  taker_window=
+  for ((i = 0; i < 50; i++)); do
+    taker_window=$(xdotool search --onlyvisible --classname focus-taker 2>/dev/null | head -n 1)
+    [ -n "$taker_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$taker_window" ] && timeout 5 xdotool windowactivate "$taker_window" >/dev/null 2>&1
+  ended_status "$pid" 10 || kill_now "$pid"
+  check "Velorin.scr /s ends with status 0 when another program takes the focus (status ${status})" test "$status" = 0
+  kill "$taker" 2>/dev/null
+  wait "$taker" 2>/dev/null
+else
+  not_ok "Velorin.scr /s opens its window (focus case)"
+  kill_now "$pid"
+  show_stderr velorin-scr-focus
+fi
 
 # A form that unloads in its Load (tests/wine/unloading_form.cpp, built
 # with the rest): the desktop window and the screen saver (/s) end with 0 at
