@@ -26,7 +26,7 @@ source "$here/../harness/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
 source "$here/saver_fixtures.sh"
 
-require_commands Xvfb openbox xdotool wmctrl xwininfo xprop env
+require_commands Xvfb openbox xdotool wmctrl xwininfo xprop xmessage env
 make_artifacts run-contract
 velorin=$1
 plenwick=$2
@@ -156,6 +156,37 @@ saver_own saver-own-move && {
   outcome_of "$pid" "$log" 5
 }
 expect "velorin-saver (own window): the pointer moved 20 px" '^ends 0$'
+
+saver_own saver-own-key && {
+  if focus_window "$wid"; then
+    timeout 5 xdotool key a >/dev/null 2>&1
+    outcome_of "$pid" "$log" 5
+  else
+    outcome="its window did not get the focus (${focus:-none} has it)"
+  fi
+}
+expect "velorin-saver (own window): a key" '^ends 0$'
+
+# Another client's window activated: the saver's window loses the focus.
+saver_own saver-own-focus && {
+  if focus_window "$wid"; then
+    xmessage -name focus-taker "another program" >/dev/null 2>&1 &
+    taker=$!
+    taker_window=
+    for ((i = 0; i < 50; i++)); do
+      taker_window=$(xdotool search --onlyvisible --classname focus-taker 2>/dev/null | head -n 1)
+      [ -n "$taker_window" ] && break
+      sleep 0.1
+    done
+    [ -n "$taker_window" ] && timeout 5 xdotool windowactivate "$taker_window" >/dev/null 2>&1
+    outcome_of "$pid" "$log" 5
+    kill "$taker" 2>/dev/null
+    wait "$taker" 2>/dev/null
+  else
+    outcome="its window did not get the focus (${focus:-none} has it)"
+  fi
+}
+expect "velorin-saver (own window): the focus lost" '^ends 0$'
 
 saver_own saver-own-close && { timeout 5 wmctrl -i -c "$wid"; outcome_of "$pid" "$log" 5; }
 expect "velorin-saver (own window): a close request" '^ends 0$'
