@@ -133,7 +133,7 @@ const OrderCase kOrderCases[] = {
 
 class EventOrder : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(EventOrder, HandlersRunInTheRuntimesOrder) {
+TEST_P(EventOrder, EachScriptRaisesTheHandlersItsRowLists) {
   const OrderCase& row = GetParam();
   RecordingForm form(row.behaviour);
   EventDriver driver(form, 64, 48, 15.0);

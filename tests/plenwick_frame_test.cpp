@@ -107,11 +107,13 @@ TEST(PlenwickFrames, TheImageIsShownOnlyWhenTheFrameIsComplete) {
 }
 
 TEST(PlenwickFrames, AnyKeyUnloadsBetweenFrames) {
-  for (int key : {int{'a'}, 27, 0x4000003A /* F1 */, 0x400000E1 /* left shift */}) {
+  // Codes as the ports deliver them: X keysyms (F1, Shift_L), Linux input
+  // codes from Wayland (KEY_F1, KEY_LEFTSHIFT), Windows virtual keys (VK_F1).
+  for (int key : {int{'a'}, 27, 0xFFBE, 0xFFE1, 59, 42, 0x70}) {
     SeededRun run(4);
     run.Ticks(3);
     const auto before = Pixels(run.host.TheCanvas());
-    run.host.PressKey(key, key == 0x4000003A ? 1 : 0);
+    run.host.PressKey(key, key == 0xFFBE ? 1 : 0);
     EXPECT_TRUE(run.host.Unloaded()) << key;
     EXPECT_FALSE(run.host.Tick()) << key;
     EXPECT_EQ(Pixels(run.host.TheCanvas()), before) << key;

@@ -1,6 +1,7 @@
 // The run loop's guarantees, with a scripted port: the start-up order, no
 // frame drawn while the display server may read the canvas, what a window
-// that is never shown does, keys, and when a screen saver's input ends it.
+// that is never shown does, keys, and how far a saver's pointer may drift.
+// What every event means for each kind of run: run_contract_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "platform/kit/runner.h"
-#include "platform/kit/saver_input.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ class ScriptedPort final : public RunnerPort {
   std::int64_t Now() const override { return now; }
   void Show(std::size_t window) override {
     log_.push_back("Show");
-    if (shows_at_once) runner->OnScreen(window);
+    if (shows_at_once) runner->Shown(window);
   }
   void Wait(std::optional<std::int64_t> deadline) override {
     ++waits;
     now = deadline ? *deadline : now + 1'000'000'000;
-    if (waits >= wait_limit) runner->End(7);
+    if (waits >= wait_limit) runner->Fail("waited " + std::to_string(waits) + " times");
   }
   void Deliver(Runner& /*runner*/) override {}
   bool CanDraw(std::size_t /*window*/) const override { return !busy; }
@@ -83,7 +83,8 @@ class ScriptedPort final : public RunnerPort {
 };
 
 struct ScriptedRun {
-  explicit ScriptedRun(bool unload_in_load = false) : form(log, unload_in_load), port(log) {
+  explicit ScriptedRun(bool unload_in_load = false, RunKind kind = RunKind::Desktop)
+      : form(log, unload_in_load), port(log), runner(port, kind, "scripted") {
     port.runner = &runner;
     runner.AddWindow(form, 64, 32, 15.0);
   }
@@ -91,12 +92,13 @@ struct ScriptedRun {
   LoggingForm form;
   std::list<LoggingForm> added;  // windows added later; they outlive the runner too
   ScriptedPort port;
-  Runner runner{port};
+  Runner runner;
 };
 
 TEST(Runner, StartsWithLoadThenShowThenThePaintedWindowAndActivate) {
   ScriptedRun run;
-  EXPECT_EQ(run.runner.Run(), 7);
+  EXPECT_EQ(run.runner.Run(), 1);
+  EXPECT_EQ(run.runner.FailureLine(), "waited 3 times");
   // The first frame paints the whole drawing area, then each tick its dot.
   EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate", "Present 1", "Timer", "Present 1", "Timer",
                                                "Present 1"}));
@@ -118,7 +120,7 @@ TEST(Runner, AWindowNeverShownTicksUnseenAndIsPaintedWhenItIs) {
   }
   EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Timer", "Timer"}));
   run.log.clear();
-  run.runner.OnScreen(0);
+  run.runner.Shown(0);
   run.runner.Step();
   EXPECT_EQ(run.log, (std::vector<std::string>{"Activate", "Present 1"}));
 }
@@ -175,9 +177,9 @@ TEST(Runner, AWindowAddedWhileRunningIsLoadedAndShownAtOnce) {
   EXPECT_EQ(run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0), 1u);
   EXPECT_EQ(run.log, (std::vector<std::string>{"Load", "Show", "Activate"}));
   EXPECT_TRUE(run.runner.IsOnScreen(1));
-  run.runner.End(0);
+  run.runner.EndSignal();
   run.log.clear();
-  run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0);
+  EXPECT_FALSE(run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0).has_value());
   EXPECT_TRUE(run.log.empty());
 }
 
@@ -187,7 +189,7 @@ TEST(Runner, KeysReachTheFormAndAnUnloadInKeyDownEndsTheRun) {
   ScriptedRun run;
   ASSERT_TRUE(run.runner.Start());
   run.log.clear();
-  run.runner.FocusArrived(0, {16, kUnloadKey});
+  run.runner.FocusGained(0, {16, kUnloadKey});
   run.runner.KeyDown(0, kUnloadKey, 1);
   run.runner.KeyDown(0, 65, 2);
   EXPECT_FALSE(run.runner.Ended());
@@ -200,45 +202,41 @@ TEST(Runner, KeysReachTheFormAndAnUnloadInKeyDownEndsTheRun) {
   EXPECT_EQ(run.log, (std::vector<std::string>{"KeyDown 65 2", "KeyDown 27 4"}));
 }
 
-// What ends a saver that shows itself: a key, a button, or the pointer more
-// than 4 px from where it was first seen, counted afresh on entering another
-// surface.
-TEST(SaverInput, EndsOnAKeyAButtonOrAPointerThatMovedAway) {
+// How far the pointer of a saver that shows itself may drift: more than
+// Runner::kPointerSlack pixels in a straight line from where it was first
+// seen in that window ends it; each window counts from its own first sight
+// (its coordinates are its own).
+TEST(Runner, ASaverEndsOnceThePointerMovedAwayFromWhereItWasFirstSeen) {
+  struct Move {
+    std::size_t window;
+    double x;
+    double y;
+  };
   struct Case {
     const char* name;
-    void (*input)(SaverInput&);
+    std::vector<Move> moves;
     bool ends;
   };
   const Case cases[] = {
-      {"a key", [](SaverInput& in) { in.Key(); }, true},
-      {"a button", [](SaverInput& in) { in.Button(); }, true},
-      {"the first position seen", [](SaverInput& in) { in.PointerAt(500, 500); }, false},
-      {"2 px away", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(12, 8); }, false},
-      {"4 px along a diagonal", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(12.8, 7.2); }, false},
-      {"3 across and 4 down", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(13, 14); }, true},
-      {"5 px across", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(15, 10); }, true},
-      {"5 px up", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(10, 5); }, true},
-      {"small steps adding up", [](SaverInput& in) {
-         for (int x = 10; x <= 16; x += 2) in.PointerAt(x, 10);
-       }, true},
-      {"back where it started", [](SaverInput& in) { in.PointerAt(10, 10), in.PointerAt(13, 10), in.PointerAt(10, 10); },
-       false},
-      {"another surface's coordinates", [](SaverInput& in) {
-         in.PointerAt(10, 10), in.PointerStartsAt(900, 700), in.PointerAt(902, 701);
-       }, false},
-      {"a move on the other surface", [](SaverInput& in) {
-         in.PointerAt(10, 10), in.PointerStartsAt(900, 700), in.PointerAt(895, 700);
-       }, true},
+      {"the first position seen", {{0, 500, 500}}, false},
+      {"2 px away", {{0, 10, 10}, {0, 12, 8}}, false},
+      {"4 px along a diagonal", {{0, 10, 10}, {0, 12.8, 7.2}}, false},
+      {"3 across and 4 down", {{0, 10, 10}, {0, 13, 14}}, true},
+      {"5 px across", {{0, 10, 10}, {0, 15, 10}}, true},
+      {"5 px up", {{0, 10, 10}, {0, 10, 5}}, true},
+      {"small steps adding up", {{0, 10, 10}, {0, 12, 10}, {0, 14, 10}, {0, 16, 10}}, true},
+      {"back where it started", {{0, 10, 10}, {0, 13, 10}, {0, 10, 10}}, false},
+      {"first seen in the other window, far off", {{0, 10, 10}, {1, 900, 700}, {1, 902, 701}}, false},
+      {"a move in the other window", {{0, 10, 10}, {1, 900, 700}, {1, 895, 700}}, true},
   };
   for (const Case& c : cases) {
-    ScriptedRun run;
+    ScriptedRun run(false, RunKind::SaverShowingItself);
+    run.runner.AddWindow(run.added.emplace_back(run.log), 32, 16, 15.0);
     ASSERT_TRUE(run.runner.Start());
-    SaverInput input(run.runner);
-    c.input(input);
+    for (const Move& move : c.moves) run.runner.PointerMoved(move.window, move.x, move.y);
     EXPECT_EQ(run.runner.Ended(), c.ends) << c.name;
     if (c.ends) {
-      run.port.wait_limit = 1;
-      EXPECT_EQ(run.runner.Run(), 0) << c.name;
+      EXPECT_EQ(run.runner.ExitStatus(), 0) << c.name;
     }
   }
 }

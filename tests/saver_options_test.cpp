@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/x11/x_resources.h"
+#include "platform/kit/startup_failure.h"
 #include "platform/linux/saver_options.h"
 
 namespace {
@@ -45,6 +46,12 @@ TEST(SaverOptions, CommandLinesOfTheHosts) {
       {{"root"}, Outcome::Bad, Target::OwnWindow, 0},
       {{"--root", "-fps"}, Outcome::Bad, Target::OwnWindow, 0},
       {{"---root"}, Outcome::Bad, Target::OwnWindow, 0},
+      {{"--wayland"}, Outcome::Run, Target::Wayland, 0},
+      {{"-wayland"}, Outcome::Run, Target::Wayland, 0},
+      // Every output of the compositor, so no window beside it.
+      {{"--wayland", "--root"}, Outcome::Bad, Target::OwnWindow, 0},
+      {{"--window-id", "0x400001", "--wayland"}, Outcome::Bad, Target::OwnWindow, 0},
+      {{"--wayland", "--window-id=0x400001"}, Outcome::Bad, Target::OwnWindow, 0},
   };
   for (const CommandLine& line : cases) {
     std::string shown;
@@ -84,7 +91,46 @@ TEST(SaverOptions, UsageNamesTheProgramAndEveryOption) {
   EXPECT_NE(usage.find("Shows Plenwick as a screen saver.\n"), std::string::npos);
   EXPECT_NE(usage.find("--root"), std::string::npos);
   EXPECT_NE(usage.find("--window-id ID"), std::string::npos);
+  EXPECT_NE(usage.find("--wayland"), std::string::npos);
   EXPECT_EQ(usage.back(), '\n');
+}
+
+// The saver that shows itself (its own window, --wayland) ends on the user's
+// input; only in a host's window is the input the host's. The text once said
+// the input was the host's for every mode.
+TEST(SaverOptions, UsageSaysWhichModesEndOnInput) {
+  const std::string usage = SaverUsage("velorin-saver", "Velorin");
+  std::string flat;
+  for (const char c : usage) flat += c == '\n' ? ' ' : c;
+  EXPECT_NE(flat.find("With --root or --window-id the input is the host's"), std::string::npos) << usage;
+  EXPECT_NE(flat.find("in a window of its own and with --wayland the saver also ends on a key, a button, the wheel"),
+            std::string::npos)
+      << usage;
+  EXPECT_EQ(flat.find("input is the host's, not the saver's"), std::string::npos) << usage;
+}
+
+// What the user mistyped comes back cut to a line's worth, however long.
+TEST(SaverOptions, AnOverlongArgumentIsQuotedCut) {
+  const std::string long_option = "--" + std::string(131072, 'x');
+  const std::string long_id(131072, '7');
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* starts;
+    const char* length;
+  };
+  const Case cases[] = {
+      {{long_option.c_str()}, "unknown option '--xxx", "(131074 characters)"},
+      {{"--window-id", long_id.c_str()}, "not a window id: '777", "(131072 characters)"},
+  };
+  for (const Case& c : cases) {
+    const SaverOptions options = Parse(c.arguments);
+    ASSERT_EQ(options.outcome, Outcome::Bad);
+    EXPECT_EQ(options.error.rfind(c.starts, 0), 0u) << options.error.substr(0, 80);
+    EXPECT_LE(options.error.size(), 120u);
+    EXPECT_NE(options.error.find(c.length), std::string::npos) << options.error.substr(0, 120);
+  }
+  EXPECT_EQ(Quoted("--fps"), "'--fps'");
+  EXPECT_EQ(Quoted(std::string(kLongestQuote, 'a')), "'" + std::string(kLongestQuote, 'a') + "'");
 }
 
 TEST(XResources, XftDpiLine) {

@@ -200,7 +200,8 @@ TEST_F(VelorinFrames, UncoveredAreaShowsTheBackgroundOnly) {
 TEST_F(VelorinFrames, KeysChangeNothing) {
   Ticks(5);
   const auto before = Pixels(host.TheCanvas());
-  for (int key : {int{'a'}, 27, 13, 0x4000003A}) host.PressKey(key, 1);
+  // X keysyms, Linux input codes (Wayland) and Windows virtual keys alike.
+  for (int key : {int{'a'}, 27, 13, 0xFFBE, 59, 0x70}) host.PressKey(key, 1);
   EXPECT_FALSE(host.Unloaded());
   EXPECT_EQ(Pixels(host.TheCanvas()), before);
 }

@@ -1,34 +1,25 @@
 #include "platform/kit/runner.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 
-std::size_t Runner::AddWindow(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory) {
-  windows_.push_back(std::make_unique<Window>(form, width, height, twips_per_pixel, memory));
+std::optional<std::size_t> Runner::AddWindow(Form& form, int width, int height, double twips_per_pixel,
+                                             PixelMemory* memory) {
+  if (ended_) return std::nullopt;
+  try {
+    windows_.push_back(std::make_unique<Window>(form, width, height, twips_per_pixel, memory));
+  } catch (const std::bad_alloc&) {
+    MemoryRefused(width, height);
+    return std::nullopt;
+  }
   const std::size_t window = windows_.size() - 1;
-  if (started_ && !ended_) {
+  if (started_) {
     windows_[window]->driver.Load(port_.Now());
     EndIfUnloaded(window);
     if (!ended_) port_.Show(window);
   }
   return window;
-}
-
-void Runner::End(int status) {
-  if (ended_) return;
-  ended_ = true;
-  status_ = status;
-}
-
-void Runner::KeyDown(std::size_t window, int key_code, int shift) {
-  if (ended_) return;
-  windows_[window]->driver.KeyDown(key_code, shift, port_.Now());
-  EndIfUnloaded(window);
-}
-
-void Runner::KeyUp(std::size_t window, int key_code) { windows_[window]->driver.KeyUp(key_code); }
-
-void Runner::FocusArrived(std::size_t window, const std::vector<int>& keys_down) {
-  windows_[window]->driver.FocusArrived(keys_down);
 }
 
 void Runner::EndIfUnloaded(std::size_t window) {
@@ -47,31 +38,9 @@ bool Runner::ApplyWaitingExposes(std::size_t window) {
   return true;
 }
 
-void Runner::OnScreen(std::size_t window) {
-  Window& w = *windows_[window];
-  if (w.on_screen) return;
-  w.on_screen = true;
-  // Whatever the window system showed there before, the first frame paints
-  // all of it; then the form hears it is shown.
-  Exposed(window, w.driver.TheCanvas().Bounds());
-  if (ApplyWaitingExposes(window)) w.driver.ActivateOnFirstShow(port_.Now());
-  EndIfUnloaded(window);
-}
-
-void Runner::Exposed(std::size_t window, const PixelRect& rect) {
-  Window& w = *windows_[window];
-  w.pending_expose = w.pending_expose.Empty() ? rect : Union(w.pending_expose, rect);
-  ApplyWaitingExposes(window);
-}
-
-void Runner::Resized(std::size_t window, int width, int height) {
-  Window& w = *windows_[window];
-  w.driver.Resized(width, height);
-  w.plan.Resize(width, height);
-}
-
 bool Runner::Start() {
   started_ = true;
+  if (ended_) return false;
   const std::int64_t now = port_.Now();
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     windows_[i]->driver.Load(now);
@@ -83,14 +52,17 @@ bool Runner::Start() {
 }
 
 int Runner::Run() {
-  if (!Start()) return status_;
-  while (!ended_) {
-    port_.Deliver(*this);
-    if (ended_) break;
-    Step();
-    if (ended_) break;
-    port_.Wait(NextDeadline());
+  if (Start()) {
+    while (!ended_) {
+      port_.Deliver(*this);
+      EndIfFocusLeft();
+      if (ended_) break;
+      Step();
+      if (ended_) break;
+      port_.Wait(NextDeadline());
+    }
   }
+  if (!failure_.empty()) std::fprintf(stderr, "%s: %s\n", program_, failure_.c_str());
   return status_;
 }
 

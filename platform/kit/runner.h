@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/form/form.h"
@@ -22,7 +23,7 @@ class RunnerPort {
   // A steady clock, in nanoseconds.
   virtual std::int64_t Now() const = 0;
   // Puts the window on screen (maps it, commits its first surface). Once it
-  // is there, with its final size, the port calls Runner::OnScreen (at once
+  // is there, with its final size, the port posts Runner::Shown (at once
   // for a window a host already shows).
   virtual void Show(std::size_t window) = 0;
   // Sleeps until `deadline` (a time of Now(); none: no tick is waiting) or
@@ -54,16 +55,26 @@ class RunnerPort {
   ~RunnerPort() = default;
 };
 
+// Who the run is for, which decides what the events a port posts mean (see
+// run_policy.cpp, the one place that decides when a program or saver ends).
+enum class RunKind {
+  Desktop,             // Velorin, Plenwick: a window of the program's own
+  SaverShowingItself,  // a saver's own window, its layer surfaces, `/s`
+  SaverInHostWindow,   // a saver drawing into a host's window: --root, --window-id, `/p`
+};
+
 // The one run loop every backend shares. It owns a driver and a present plan
 // per window and guarantees the order of events: every window's Load; the
 // end if one unloaded; each window shown; once it is on screen, the whole
 // drawing area painted and Activate raised; then ticks on their absolute
 // schedule, each followed by presenting what changed, and the wait for the
-// next tick or event. The program ends when a window unloads or the port
-// ends the run.
+// next tick or event. A port only says what happened (the events below);
+// the runner decides what it means for this kind of run.
 class Runner {
  public:
-  explicit Runner(RunnerPort& port) : port_(port) {}
+  // `program` starts the one line a run that fails prints on stderr.
+  Runner(RunnerPort& port, RunKind kind, const char* program = "")
+      : port_(port), kind_(kind), program_(program) {}
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
 
@@ -71,32 +82,68 @@ class Runner {
   // pixels; returns its number. One added once the run has started (a
   // saver's monitor plugged in) is loaded and shown at once.
   // `memory`: where its canvas keeps its pixels, if the port lends some.
-  std::size_t AddWindow(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory = nullptr);
+  // Empty when its pixels could not be had: the run has then ended as for
+  // MemoryRefused.
+  std::optional<std::size_t> AddWindow(Form& form, int width, int height, double twips_per_pixel,
+                                       PixelMemory* memory = nullptr);
   std::size_t WindowCount() const { return windows_.size(); }
   EventDriver& Driver(std::size_t window) { return windows_[window]->driver; }
   bool IsOnScreen(std::size_t window) const { return windows_[window]->on_screen; }
+  RunKind Kind() const { return kind_; }
 
-  // Events from the port. The window is on screen with its final size (the
-  // first time: painted whole and activated).
-  void OnScreen(std::size_t window);
+  // How far (in a straight line, in pixels) the pointer may drift from where
+  // a saver showing itself first saw it before that ends the saver: window
+  // systems send moves of no distance (the first one above all), and a table
+  // may shake a little, so a small move is no return of the user.
+  static constexpr double kPointerSlack = 4.0;
+
+  // What a port posts, in the words of its window system's events; what
+  // each means is decided in run_policy.cpp.
+  // The window is on screen with its final size.
+  void Shown(std::size_t window);
   // Part of the window was uncovered; applied once the canvas may be drawn.
   void Exposed(std::size_t window, const PixelRect& rect);
-  // The drawing area has a new size in pixels.
-  void Resized(std::size_t window, int width, int height);
-  // The keyboard: a key pressed or released in the window that has the
-  // focus, and the keys already down when the focus arrived (they are no
-  // presses). A form that unloads in its KeyDown ends the run.
-  void KeyDown(std::size_t window, int key_code, int shift);
+  // The window system granted the drawing area this size in pixels.
+  void SizeGranted(std::size_t window, int width, int height);
+  // The window's pixels per twip changed (it moved to a monitor of another DPI or scale).
+  void TwipsPerPixelChanged(std::size_t window, double twips_per_pixel);
+  // A key pressed or released in the window. `repeat`: the window system
+  // says the key was already down (its auto-repeat), where it says so.
+  void KeyDown(std::size_t window, int key_code, int shift, bool repeat = false);
   void KeyUp(std::size_t window, int key_code);
-  void FocusArrived(std::size_t window, const std::vector<int>& keys_down);
-  // Ends the run with `status` once the running pass is over.
-  void End(int status);
+  // The window got the keyboard with `keys_down` already held, or lost it.
+  void FocusGained(std::size_t window, const std::vector<int>& keys_down);
+  void FocusLost(std::size_t window);
+  // The pointer is at (x, y) in the window's pixels; a button was pressed;
+  // the wheel was turned.
+  void PointerMoved(std::size_t window, double x, double y);
+  void Button(std::size_t window);
+  void Wheel(std::size_t window);
+  // The user or the session asked the window to close.
+  void CloseAsked(std::size_t window);
+  // The window no longer exists (destroyed by another client, taken along by
+  // its parent); `name` says which, for the line a failed run prints.
+  void WindowGone(std::size_t window, const std::string& name);
+  // SIGTERM, SIGINT or SIGHUP, or the system's own request to quit.
+  void EndSignal();
+  // The connection to the window system broke; `why` in the user's words.
+  void DisplayLost(const std::string& why);
+  // No memory for a drawing area of `width` x `height` pixels.
+  void MemoryRefused(int width, int height);
+  // Anything else the run cannot go on without: "<program>: <what>" on
+  // stderr, status 1.
+  void Fail(const std::string& what);
+
   bool Ended() const { return ended_; }
+  // The status the run ends with and the line it prints (empty: none).
+  int ExitStatus() const { return status_; }
+  const std::string& FailureLine() const { return failure_; }
 
   // Load for every window; false (the run is over) if one unloaded. Then
   // each window is shown.
   bool Start();
-  // Start, then the loop until the run ends; the program's exit status.
+  // Start, then the loop until the run ends; the program's exit status,
+  // after the failure's one line on stderr when there is one.
   int Run();
 
   // The loop's own work, for ports and hosts that drive it: a due tick for
@@ -121,17 +168,37 @@ class Runner {
     EventDriver driver;
     PresentPlan plan;
     bool on_screen = false;
+    bool focused = false;
+    // The keys seen going down since the focus came, and not yet released.
+    std::vector<int> keys_seen_down;
     PixelRect pending_expose;  // uncovered while the canvas could not be drawn
+    // Where a saver showing itself first saw the pointer in this window
+    // (each window has coordinates of its own).
+    struct Point {
+      double x;
+      double y;
+    };
+    std::optional<Point> pointer_start;
   };
+  // Ends the run (status 0 or 1 with the line), once; later calls change nothing.
+  void End(int status);
   // Applies the exposes that waited for the canvas; false while it still
   // may not be drawn.
   bool ApplyWaitingExposes(std::size_t window);
   void PresentWindow(std::size_t window);
   void EndIfUnloaded(std::size_t window);
+  // A saver showing itself ends once the focus has left every window of the
+  // run (moving between its own windows is no leaving): checked after each
+  // batch of events.
+  void EndIfFocusLeft();
 
   RunnerPort& port_;
+  const RunKind kind_;
+  const char* program_;
   std::vector<std::unique_ptr<Window>> windows_;
   bool started_ = false;
   bool ended_ = false;
   int status_ = 0;
+  std::string failure_;
+  bool focus_left_ = false;
 };

@@ -14,7 +14,8 @@ using MakeForm = std::unique_ptr<Form> (*)();
 // program's exit status. The command line says, in the host's own
 // conventions, which window to draw into or what else to do. `title` is the
 // name the user knows the saver by ("Velorin"), for what it tells the user.
-// On Linux: status 0 when the host told the saver to end; 1 when the display
-// or the window went away, or the named window is none (one line on
-// stderr); 2 for a command line it does not understand (the usage on stderr).
+// When it ends and with which status is the runner's policy
+// (kit/run_policy.cpp); besides, on Linux, 1 when the named window is none
+// (one line on stderr) and 2 for a command line it does not understand (the
+// usage on stderr).
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv);

@@ -24,3 +24,10 @@ int ReportStartupFailure(const char* program, StartupFailure kind, const std::st
   std::fprintf(stderr, "%s: %s: %s\n", program, Wording(kind), detail.c_str());
   return 1;
 }
+
+std::string Quoted(std::string_view given) {
+  std::string quoted = "'";
+  quoted.append(given.substr(0, kLongestQuote));
+  if (given.size() <= kLongestQuote) return quoted.append("'");
+  return quoted.append("...' (").append(std::to_string(given.size())).append(" characters)");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Why a backend could not start a program's window, by kind. Each kind has
 // one wording, the same on every backend; the detail says what the system
@@ -19,3 +20,9 @@ const char* Wording(StartupFailure kind);
 // Prints "<program>: <wording of the kind>: <detail>" as one line on stderr
 // and returns 1, the exit status of a program that could not start.
 int ReportStartupFailure(const char* program, StartupFailure kind, const std::string& detail);
+
+// What the user gave (an argument, a variable's value) as a message quotes
+// it: whole up to kLongestQuote characters, else its start and "...", so a
+// mistaken 100 KB argument does not come back as a 100 KB line.
+inline constexpr std::size_t kLongestQuote = 64;
+std::string Quoted(std::string_view given);

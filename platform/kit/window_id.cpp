@@ -1,5 +1,7 @@
 #include "platform/kit/window_id.h"
 
+#include <cstdio>
+
 std::optional<std::uint64_t> ParseWindowNumber(std::string_view text, std::uint64_t largest, WindowNumberBase bases) {
   unsigned base = 10;
   if (bases == WindowNumberBase::DecimalOrHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -30,4 +32,10 @@ std::optional<unsigned long> ParseWindowId(std::string_view text) {
   const auto number = ParseWindowNumber(text, 0xFFFFFFFFu, WindowNumberBase::DecimalOrHex);
   if (!number) return std::nullopt;
   return static_cast<unsigned long>(*number);
+}
+
+std::string WindowIdText(unsigned long id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", id);
+  return text;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A window's number as hosts write it on a command line or in the
@@ -16,3 +17,7 @@ std::optional<std::uint64_t> ParseWindowNumber(std::string_view text, std::uint6
 // in options and in XSCREENSAVER_WINDOW; none for anything else, for 0 (no
 // window) and for values past 32 bits.
 std::optional<unsigned long> ParseWindowId(std::string_view text);
+
+// An X window id as the X tools write it, "0x" and lower-case hex, for what
+// is told to the user.
+std::string WindowIdText(unsigned long id);

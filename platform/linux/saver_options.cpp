@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/kit/startup_failure.h"
 #include "platform/kit/window_id.h"
 
 namespace {
@@ -40,15 +41,15 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
     } else if (name == "window-id" || name.substr(0, 10) == "window-id=") {
       std::string_view value;
       if (name == "window-id") {
-        if (i + 1 >= argc) return Bad(std::string(argument) + " needs a window id");
+        if (i + 1 >= argc) return Bad(Quoted(argument) + " needs a window id");
         value = argv[++i];
       } else {
         value = name.substr(10);
       }
       window_id = ParseWindowId(value);
-      if (!window_id) return Bad("not a window id: '" + std::string(value) + "'");
+      if (!window_id) return Bad("not a window id: " + Quoted(value));
     } else {
-      return Bad("unknown option '" + std::string(argument) + "'");
+      return Bad("unknown option " + Quoted(argument));
     }
   }
   if (wayland && (window_id || root)) return Bad("--wayland covers every output and takes no window");
@@ -72,5 +73,7 @@ std::string SaverUsage(const char* program, const char* title) {
          "  --wayland       cover every output of the Wayland compositor (layer shell)\n"
          "  (none)          open a window of its own, to try the saver out; with only a\n"
          "                  Wayland compositor to draw on, as --wayland\n"
-         "The saver ends on SIGTERM, SIGINT or SIGHUP; input is the host's, not the saver's.\n";
+         "The saver ends on SIGTERM, SIGINT or SIGHUP. With --root or --window-id the input\n"
+         "is the host's; in a window of its own and with --wayland the saver also ends on a\n"
+         "key, a button, the wheel, a move of the pointer or the focus going elsewhere.\n";
 }

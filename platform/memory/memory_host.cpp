@@ -4,7 +4,9 @@ MemoryHost::MemoryHost(Form& form, int width, int height, double twips_per_pixel
   runner_.AddWindow(form, width, height, twips_per_pixel);
 }
 
-void MemoryHost::Start() { runner_.Start(); }
+void MemoryHost::Start() {
+  if (runner_.Start()) runner_.FocusGained(0, {});
+}
 
 bool MemoryHost::Tick() {
   // The clock jumps straight to the next due tick: pacing is tested on its own.

@@ -16,15 +16,15 @@ class MemoryHost final : private RunnerPort {
 
   MemoryHost(Form& form, int width, int height, double twips_per_pixel = kDefaultTwipsPerPixel);
 
-  // Load, then the first show (painted whole, Activate), as a real window
-  // gets them.
+  // Load, then the first show (painted whole, Activate) and the focus, as a
+  // real window gets them.
   void Start();
   // One tick of the form's timer: the clock moves to the tick's time. False
   // when the timer is not ticking or the form has unloaded.
   bool Tick();
   void PressKey(int key_code, int shift = 0);
   void Expose(const PixelRect& rect) { runner_.Exposed(0, rect); }
-  void Resize(int width, int height) { runner_.Resized(0, width, height); }
+  void Resize(int width, int height) { runner_.SizeGranted(0, width, height); }
 
   const Canvas& TheCanvas() const { return Driver().TheCanvas(); }
   RunningWindow& Window() { return runner_.Driver(0).Window(); }
@@ -41,7 +41,7 @@ class MemoryHost final : private RunnerPort {
   const EventDriver& Driver() const { return const_cast<Runner&>(runner_).Driver(0); }
 
   std::int64_t Now() const override { return now_; }
-  void Show(std::size_t window) override { runner_.OnScreen(window); }
+  void Show(std::size_t window) override { runner_.Shown(window); }
   void Wait(std::optional<std::int64_t> deadline) override {
     if (deadline) now_ = *deadline;
   }
@@ -49,6 +49,6 @@ class MemoryHost final : private RunnerPort {
   // Never asked: TakeFrame stands for presenting (see there).
   void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& /*rects*/) override {}
 
-  Runner runner_{*this};
+  Runner runner_{*this, RunKind::Desktop};
   std::int64_t now_ = 0;
 };

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
-EndSignals::EndSignals(std::initializer_list<int> signals) {
+EndSignals::EndSignals() {
   sigemptyset(&set_);
-  for (const int signal : signals) sigaddset(&set_, signal);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, signal);
   sigprocmask(SIG_BLOCK, &set_, nullptr);
   fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd_ < 0) error_ = errno;

@@ -2,15 +2,15 @@
 
 #include <signal.h>
 
-#include <initializer_list>
-
-// The signals that end a program (SIGTERM from a session or a saver host,
-// SIGINT from a terminal), taken through a descriptor that the wait watches
-// beside the X connection, so they end the program between two frames and
-// never inside Xlib.
+// The signals that end every run, desktop or saver (SIGTERM from a session
+// or a saver host, SIGINT from a terminal, SIGHUP from a closed terminal or
+// session), the same set for every port, taken through a descriptor that the
+// wait watches beside the display connection, so they end the program
+// between two frames and never inside the window system's library. The
+// runner decides what one means (Runner::EndSignal).
 class EndSignals {
  public:
-  explicit EndSignals(std::initializer_list<int> signals);
+  EndSignals();
   ~EndSignals();
   EndSignals(const EndSignals&) = delete;
   EndSignals& operator=(const EndSignals&) = delete;

@@ -22,7 +22,8 @@ namespace {
 
 class DesktopPort final : private WaylandPort {
  public:
-  DesktopPort(WaylandSession& session, Form& form, const char* program) : WaylandPort(session, program), form_(form) {
+  DesktopPort(WaylandSession& session, Form& form, const char* program)
+      : WaylandPort(session, program, RunKind::Desktop), form_(form) {
     decor_interface_.error = DecorError;
     frame_interface_.configure = Configure;
     frame_interface_.close = Close;
@@ -41,7 +42,7 @@ class DesktopPort final : private WaylandPort {
 
   // SessionEvents
   void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) override;
-  void KeyboardLeave() override { focused_ = false; }
+  void KeyboardLeave(wl_surface* surface) override;
   void Key(int key, bool pressed, int shift) override;
   void OutputReady(WaylandOutput& output) override;
 
@@ -51,8 +52,8 @@ class DesktopPort final : private WaylandPort {
   static void Close(libdecor_frame* frame, void* data);
   static void CommitRequest(libdecor_frame* frame, void* data);
 
-  // libdecor and its round trip; a failure's status, or empty.
-  std::optional<int> StartDecor();
+  // libdecor and its round trip; what failed, or empty.
+  std::optional<std::string> StartDecor();
   // The window in libdecor's frame.
   void ShowDecorated();
   // The compositor would not frame the window: it goes into libdecor's.
@@ -93,7 +94,6 @@ class DesktopPort final : private WaylandPort {
   int logical_height_ = 0;
   int scale_ = 120;  // in 120ths, as surface_scale.h counts
   bool configured_ = false;
-  bool focused_ = false;
 };
 
 // libdecor's error callback carries no user data: the one port of the
@@ -115,15 +115,13 @@ void DesktopPort::DecorError(libdecor* /*context*/, libdecor_error /*error*/, co
   g_decor_owner->Fail(std::string("libdecor: ") + (message != nullptr ? message : "error"));
 }
 
-std::optional<int> DesktopPort::StartDecor() {
+std::optional<std::string> DesktopPort::StartDecor() {
   decor_ = libdecor_new(Session().Display(), &decor_interface_);
   g_decor_owner = this;
-  if (decor_ == nullptr) return ReportStartupFailure(Program(), StartupFailure::NoWindow, "libdecor cannot start");
+  if (decor_ == nullptr) return "libdecor cannot start";
   // libdecor learns the shell's globals in a round trip of its own; a
   // frame made before that has no toplevel yet.
-  if (wl_display_roundtrip(Session().Display()) < 0) {
-    return ReportStartupFailure(Program(), StartupFailure::NoWindow, Session().LostWhy());
-  }
+  if (wl_display_roundtrip(Session().Display()) < 0) return Session().LostWhy();
   return std::nullopt;
 }
 
@@ -134,7 +132,7 @@ int DesktopPort::Start() {
   if (properties.border_style != BorderStyle::BSNone) {
     compositor_frames_ = Session().DecorationManager() != nullptr;
     if (!compositor_frames_) {
-      if (const auto status = StartDecor()) return *status;
+      if (const auto why = StartDecor()) return ReportStartupFailure(Program(), StartupFailure::NoWindow, *why);
     }
   }
 
@@ -154,6 +152,7 @@ int DesktopPort::Start() {
     logical_width_ = std::max(1, PixelsOfTwips(properties.width, twips));
     logical_height_ = std::max(1, PixelsOfTwips(properties.height, twips));
   }
+  // A window whose pixels cannot be had ends the run at once, with its line.
   TheRunner().AddWindow(form_, DeviceLength(logical_width_, scale_), DeviceLength(logical_height_, scale_),
                         TwipsPerDevicePixel(scale_));
   return Run();
@@ -254,8 +253,8 @@ void DesktopPort::FrameRefused() {
   plain_toplevel_ = nullptr;
   xdg_surface_destroy(plain_surface_);
   plain_surface_ = nullptr;
-  if (const auto status = StartDecor()) {
-    TheRunner().End(*status);  // told on stderr already
+  if (const auto why = StartDecor()) {
+    Fail(std::string(Wording(StartupFailure::NoWindow)) + ": " + *why);
     return;
   }
   ShowDecorated();
@@ -274,7 +273,7 @@ void DesktopPort::PlainToplevelConfigure(void* data, xdg_toplevel* /*toplevel*/,
 }
 
 void DesktopPort::PlainToplevelClose(void* data, xdg_toplevel* /*toplevel*/) {
-  static_cast<DesktopPort*>(data)->TheRunner().End(0);
+  static_cast<DesktopPort*>(data)->TheRunner().CloseAsked(0);
 }
 
 void DesktopPort::PlainSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
@@ -288,7 +287,9 @@ void DesktopPort::Configure(libdecor_frame* /*frame*/, libdecor_configuration* c
   static_cast<DesktopPort*>(data)->Configured(configuration);
 }
 
-void DesktopPort::Close(libdecor_frame* /*frame*/, void* data) { static_cast<DesktopPort*>(data)->TheRunner().End(0); }
+void DesktopPort::Close(libdecor_frame* /*frame*/, void* data) {
+  static_cast<DesktopPort*>(data)->TheRunner().CloseAsked(0);
+}
 
 void DesktopPort::CommitRequest(libdecor_frame* /*frame*/, void* data) {
   auto* self = static_cast<DesktopPort*>(data);
@@ -332,7 +333,7 @@ void DesktopPort::Sized(int width, int height) {
   if (const int scale = TheSurface()->Scale(); scale > 0) scale_ = scale;
   ApplySize();
   // The runner paints it whole; that first buffer maps the window.
-  TheRunner().OnScreen(0);
+  TheRunner().Shown(0);
 }
 
 void DesktopPort::ApplySize() {
@@ -357,12 +358,14 @@ void DesktopPort::FollowScale() {
 
 void DesktopPort::KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) {
   if (TheSurface() == nullptr || surface != TheSurface()->Surface()) return;
-  focused_ = true;
-  TheRunner().FocusArrived(0, keys_down);
+  TheRunner().FocusGained(0, keys_down);
+}
+
+void DesktopPort::KeyboardLeave(wl_surface* surface) {
+  if (TheSurface() != nullptr && surface == TheSurface()->Surface()) TheRunner().FocusLost(0);
 }
 
 void DesktopPort::Key(int key, bool pressed, int shift) {
-  if (!focused_) return;
   if (pressed) {
     TheRunner().KeyDown(0, key, shift);
   } else {

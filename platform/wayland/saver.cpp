@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/saver_input.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_port.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -18,7 +17,7 @@ namespace {
 class SaverPort final : private WaylandPort {
  public:
   SaverPort(WaylandSession& session, MakeForm make_form, const char* program)
-      : WaylandPort(session, program), make_form_(make_form) {}
+      : WaylandPort(session, program, RunKind::SaverShowingItself), make_form_(make_form) {}
   ~SaverPort();
 
   // Covers the outputs there are and runs; the exit status.
@@ -43,14 +42,15 @@ class SaverPort final : private WaylandPort {
   // Each cover follows the scale the compositor asks of its surface.
   void AfterEvents() override;
 
-  // SessionEvents: the user's input ends it.
-  void KeyboardEnter(wl_surface* /*surface*/, const std::vector<int>& /*keys_down*/) override {}
-  void Key(int /*key*/, bool pressed, int /*shift*/) override {
-    if (pressed) input_.Key();
-  }
+  // SessionEvents: the user's input, posted to the runner, which ends the
+  // saver on it.
+  void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) override;
+  void KeyboardLeave(wl_surface* surface) override;
+  void Key(int key, bool pressed, int shift) override;
   void PointerEnter(wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, double x, double y) override;
   void PointerMotion(double x, double y) override;
-  void PointerButton() override { input_.Button(); }
+  void PointerButton() override { TheRunner().Button(pointer_window_); }
+  void PointerWheel() override { TheRunner().Wheel(pointer_window_); }
   void OutputReady(WaylandOutput& output) override;
   void OutputGone(WaylandOutput& output) override;
 
@@ -64,10 +64,14 @@ class SaverPort final : private WaylandPort {
   // The layer surface goes; the form stays, without ticks.
   void Uncover(OutputCover& cover);
   OutputCover* CoverOf(std::uint32_t output_name);
+  // The runner's window shown on `surface`, if one is.
+  std::optional<std::size_t> WindowOf(const wl_surface* surface) const;
 
   MakeForm make_form_;
   std::vector<std::unique_ptr<OutputCover>> covers_;
-  SaverInput input_{TheRunner()};
+  // The window the pointer, and the keyboard, last entered.
+  std::size_t pointer_window_ = 0;
+  std::size_t keyboard_window_ = 0;
 };
 
 SaverPort::~SaverPort() {
@@ -95,6 +99,7 @@ void SaverPort::CoverOutput(const WaylandOutput& output) {
   OutputCover& added = *cover;
   covers_.push_back(std::move(cover));
   added.window = covers_.size() - 1;
+  // A window whose pixels cannot be had ends the run, with its line.
   TheRunner().AddWindow(Adopt(make_form_()), DeviceLength(added.logical_width, added.scale),
                         DeviceLength(added.logical_height, added.scale), TwipsPerDevicePixel(added.scale));
 }
@@ -143,7 +148,7 @@ void SaverPort::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::ui
   if (const int scale = cover.port->SurfaceOf(cover.window)->Scale(); scale > 0) cover.scale = scale;
   cover.port->ApplySize(cover);
   // The runner paints it whole; that first buffer maps the surface.
-  cover.port->TheRunner().OnScreen(cover.window);
+  cover.port->TheRunner().Shown(cover.window);
 }
 
 void SaverPort::LayerClosed(void* data, zwlr_layer_surface_v1* /*layer*/) {
@@ -195,14 +200,41 @@ void SaverPort::OutputGone(WaylandOutput& output) {
   if (OutputCover* cover = CoverOf(output.name)) Uncover(*cover);
 }
 
-void SaverPort::PointerEnter(wl_pointer* pointer, std::uint32_t serial, wl_surface* /*surface*/, double x, double y) {
-  // No cursor over the picture.
-  wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
-  // Each surface has coordinates of its own.
-  input_.PointerStartsAt(x, y);
+std::optional<std::size_t> SaverPort::WindowOf(const wl_surface* surface) const {
+  for (const auto& cover : covers_) {
+    const ShmSurface* shown = SurfaceOf(cover->window);
+    if (shown != nullptr && shown->Surface() == surface) return cover->window;
+  }
+  return std::nullopt;
 }
 
-void SaverPort::PointerMotion(double x, double y) { input_.PointerAt(x, y); }
+void SaverPort::KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) {
+  if (const auto window = WindowOf(surface)) {
+    keyboard_window_ = *window;
+    TheRunner().FocusGained(*window, keys_down);
+  }
+}
+
+void SaverPort::KeyboardLeave(wl_surface* surface) {
+  if (const auto window = WindowOf(surface)) TheRunner().FocusLost(*window);
+}
+
+void SaverPort::Key(int key, bool pressed, int shift) {
+  if (pressed) {
+    TheRunner().KeyDown(keyboard_window_, key, shift);
+  } else {
+    TheRunner().KeyUp(keyboard_window_, key);
+  }
+}
+
+void SaverPort::PointerEnter(wl_pointer* pointer, std::uint32_t serial, wl_surface* surface, double x, double y) {
+  // No cursor over the picture.
+  wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+  if (const auto window = WindowOf(surface)) pointer_window_ = *window;
+  TheRunner().PointerMoved(pointer_window_, x, y);
+}
+
+void SaverPort::PointerMotion(double x, double y) { TheRunner().PointerMoved(pointer_window_, x, y); }
 
 }  // namespace
 

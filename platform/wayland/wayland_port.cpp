@@ -1,8 +1,5 @@
 #include "platform/wayland/wayland_port.h"
 
-#include <cstdio>
-
-
 WaylandPort::~WaylandPort() {
   session_.SetEvents(nullptr);
   // The surfaces go before the session's globals they were made from.
@@ -11,12 +8,7 @@ WaylandPort::~WaylandPort() {
 
 int WaylandPort::Run() {
   session_.SetEvents(this);
-  const int status = runner_.Run();
-  if (failure_) {
-    std::fprintf(stderr, "%s: %s\n", program_, failure_->c_str());
-    return 1;
-  }
-  return status;
+  return runner_.Run();
 }
 
 Form& WaylandPort::Adopt(std::unique_ptr<Form> form) {
@@ -52,24 +44,19 @@ void WaylandPort::ApplySize(std::size_t window, int width, int height, int scale
   const int device_width = DeviceLength(width, scale);
   const int device_height = DeviceLength(height, scale);
   surface->SetSize(device_width, device_height, ViewAt(width, height, scale));
-  runner_.Driver(window).Window().twips_per_pixel = TwipsPerDevicePixel(scale);
+  runner_.TwipsPerPixelChanged(window, TwipsPerDevicePixel(scale));
   const Canvas& canvas = runner_.Driver(window).TheCanvas();
   if (device_width != canvas.Width() || device_height != canvas.Height()) {
-    runner_.Resized(window, device_width, device_height);
+    runner_.SizeGranted(window, device_width, device_height);
   }
-}
-
-void WaylandPort::Fail(const std::string& what) {
-  if (!failure_) failure_ = what;
-  runner_.End(1);
 }
 
 void WaylandPort::Deliver(Runner& runner) {
   if (!session_.Dispatch()) {
-    Fail("lost the Wayland display: " + session_.LostWhy());
+    runner.DisplayLost("lost the Wayland display: " + session_.LostWhy());
     return;
   }
-  if (session_.Signalled()) runner.End(0);
+  if (session_.Signalled()) runner.EndSignal();
   AfterEvents();
 }
 

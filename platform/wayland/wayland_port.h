@@ -27,7 +27,8 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   int Run();
 
  protected:
-  WaylandPort(WaylandSession& session, const char* program) : session_(session), program_(program) {}
+  WaylandPort(WaylandSession& session, const char* program, RunKind kind)
+      : session_(session), program_(program), runner_(*this, kind, program) {}
   ~WaylandPort();
 
   // Wayland reports no logical DPI, so a surface unit counts as a pixel at
@@ -52,7 +53,7 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   // (DeviceLength), shown at that surface size (ViewAt).
   void ApplySize(std::size_t window, int width, int height, int scale);
   // Ends the run with status 1; Run then tells `what` failed.
-  void Fail(const std::string& what);
+  void Fail(const std::string& what) { runner_.Fail(what); }
 
   // After the events of a pass were dispatched.
   virtual void AfterEvents() {}
@@ -78,8 +79,7 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   WaylandSession& session_;
   const char* program_;
   std::vector<WindowSurface> windows_;  // by the runner's window numbers
-  std::optional<std::string> failure_;
   // Before the runner, so the forms outlive the drivers that point at them.
   std::vector<std::unique_ptr<Form>> forms_;
-  Runner runner_{*this};
+  Runner runner_;
 };

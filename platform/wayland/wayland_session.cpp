@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -69,7 +68,10 @@ struct PointerListener {
     WaylandSession& session = SessionOf(data);
     if (session.events_ != nullptr && state == WL_POINTER_BUTTON_STATE_PRESSED) session.events_->PointerButton();
   }
-  static void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static void PointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {
+    WaylandSession& session = SessionOf(data);
+    if (session.events_ != nullptr) session.events_->PointerWheel();
+  }
   static void PointerFrame(void*, wl_pointer*) {}
   static void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
   static void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
@@ -88,9 +90,9 @@ struct KeyboardListener {
     for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
     if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
   }
-  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+  static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
     WaylandSession& session = SessionOf(data);
-    if (session.events_ != nullptr) session.events_->KeyboardLeave();
+    if (session.events_ != nullptr) session.events_->KeyboardLeave(surface);
   }
   static void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                           std::uint32_t state) {
@@ -108,7 +110,7 @@ struct KeyboardListener {
   static const wl_keyboard_listener kListener;
 };
 
-// The seat's keyboard and pointer as it offers them, and the shell's ping.
+// The seat's keyboard and pointer as it offers them.
 struct SeatListener {
   static void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
     WaylandSession& session = SessionOf(data);
@@ -129,11 +131,14 @@ struct SeatListener {
   }
   static void SeatName(void*, wl_seat*, const char*) {}
 
-  // A compositor pings to see that the client still answers.
+  static const wl_seat_listener kListener;
+};
+
+// The xdg shell's ping: a compositor pings to see that the client still answers.
+struct WmBaseListener {
   static void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 
-  static const wl_seat_listener kListener;
-  static const xdg_wm_base_listener kWmBase;
+  static const xdg_wm_base_listener kListener;
 };
 
 // An output's mode and scale; done once every property has arrived.
@@ -182,7 +187,7 @@ struct RegistryListener {
       session.AddOutput(name, std::min<std::uint32_t>(version, 3));
     } else if (which == xdg_wm_base_interface.name) {
       session.wm_base_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-      xdg_wm_base_add_listener(session.wm_base_, &SeatListener::kWmBase, &session);
+      xdg_wm_base_add_listener(session.wm_base_, &WmBaseListener::kListener, &session);
     } else if (which == zxdg_decoration_manager_v1_interface.name) {
       session.decoration_manager_ = static_cast<zxdg_decoration_manager_v1*>(
           wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
@@ -235,7 +240,7 @@ const wl_seat_listener SeatListener::kListener = [] {
   listener.name = SeatName;
   return listener;
 }();
-const xdg_wm_base_listener SeatListener::kWmBase = [] {
+const xdg_wm_base_listener WmBaseListener::kListener = [] {
   xdg_wm_base_listener listener{};
   listener.ping = WmBasePing;
   return listener;
@@ -364,7 +369,7 @@ void WaylandSession::ReleasePointer() {
 }
 
 bool WaylandSession::WatchSignals(std::string& why) {
-  signals_.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP});
+  signals_.emplace();
   if (signals_->Descriptor() >= 0) return true;
   why = std::string("signalfd failed: ") + std::strerror(signals_->Error());
   return false;
@@ -375,19 +380,18 @@ std::int64_t WaylandSession::Now() { return SteadyNow(); }
 void WaylandSession::Wait(std::optional<std::int64_t> deadline) {
   // Events already queued (read with an earlier batch) come first.
   if (wl_display_prepare_read(display_) != 0) return;
-  const int signal_fd = signals_ ? signals_->Descriptor() : -1;
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signal_fd, POLLIN, 0}};
+  // Start took the signals on a descriptor before any surface could wait.
+  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
   // What the socket would not take yet goes when it can.
   if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
   const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
-  const nfds_t count = signal_fd >= 0 ? 2 : 1;
-  const int ready = ppoll(fds, count, deadline ? &timeout : nullptr, nullptr);
+  const int ready = ppoll(fds, 2, deadline ? &timeout : nullptr, nullptr);
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
     if (wl_display_read_events(display_) < 0) read_failed_ = true;
   } else {
     wl_display_cancel_read(display_);
   }
-  if (ready > 0 && count == 2 && (fds[1].revents & POLLIN) != 0) {
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
     while (signals_->Arrived()) signalled_ = true;
   }
 }

@@ -37,12 +37,14 @@ struct WaylandOutput {
 class SessionEvents {
  public:
   virtual void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) = 0;
-  virtual void KeyboardLeave() {}
+  virtual void KeyboardLeave(wl_surface* /*surface*/) {}
   virtual void Key(int key, bool pressed, int shift) = 0;
   virtual void PointerEnter(wl_pointer* /*pointer*/, std::uint32_t /*serial*/, wl_surface* /*surface*/, double /*x*/,
                             double /*y*/) {}
   virtual void PointerMotion(double /*x*/, double /*y*/) {}
   virtual void PointerButton() {}
+  // The wheel (or a finger on a touchpad) scrolled.
+  virtual void PointerWheel() {}
   // An output's properties arrived or changed (scale, mode).
   virtual void OutputReady(WaylandOutput& /*output*/) {}
   // The output is about to go (its wl_output is still valid during the call).

@@ -1,9 +1,10 @@
 // A screen saver (.scr) on Windows: the protocol Windows speaks to one,
 // handled here (mingw-w64's scrnsave library is an empty archive). `/s`
 // covers every monitor with a topmost borderless window of its own form and
-// ends on a key, a click, a real move of the mouse or losing activation;
-// `/p HWND` draws into a child filling the preview window HWND until that
-// goes; `/c` and everything else say that there is nothing to set. Each
+// posts the user's input and the loss of the focus to the runner, which ends
+// the saver on them; `/p HWND` draws into a child filling the preview window
+// HWND until that goes; `/c` and everything else say that there is nothing
+// to set. Each
 // window has a form of its own; the windows are a port of the kit's runner,
 // which starts them (every Load, stopping if one unloaded, then each shown,
 // painted whole and activated) and runs their ticks, through the window
@@ -19,7 +20,6 @@
 
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/saver_backend.h"
-#include "platform/kit/saver_input.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/scr_arguments.h"
@@ -35,13 +35,13 @@ BOOL CALLBACK CollectMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPAR
   return TRUE;
 }
 
-class SaverRun final : private WindowPort {
+class Win32SaverPort final : private WindowPort {
  public:
-  SaverRun(MakeForm make_form, const char* program, const char* title)
-      : WindowPort(kSaverClass), make_form_(make_form), program_(program), title_(Widen(title)) {}
-  ~SaverRun();
-  SaverRun(const SaverRun&) = delete;
-  SaverRun& operator=(const SaverRun&) = delete;
+  Win32SaverPort(MakeForm make_form, const char* program, const char* title, RunKind kind)
+      : WindowPort(kSaverClass, kind, program), make_form_(make_form), program_(program), title_(Widen(title)) {}
+  ~Win32SaverPort();
+  Win32SaverPort(const Win32SaverPort&) = delete;
+  Win32SaverPort& operator=(const Win32SaverPort&) = delete;
 
   int FullScreen();
   int Preview(HWND parent);
@@ -51,14 +51,15 @@ class SaverRun final : private WindowPort {
   std::optional<LRESULT> Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) override;
   void Show(std::size_t window) override;
   void Deliver(Runner& runner) override;
-  // Full screen: hands the user's input to the rule that ends the saver;
-  // true when the message was input.
-  bool UserInput(UINT message);
+  // Posts the user's input in `window` to the runner; true when the message was input.
+  bool UserInput(std::size_t window, UINT message, LPARAM lparam);
 
   bool RegisterSaverClass();
   // A window of its own form over `area`, added to the runner.
-  bool OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area);
-  void End() { TheRunner().End(0); }
+  bool OpenWindow(HWND parent, DWORD style, DWORD ex_style, const RECT& area);
+  // A preview ends when the host destroys its window, Windows' way of
+  // telling a preview to end: the end signal of a saver in a host's window.
+  void PreviewEnded() { TheRunner().EndSignal(); }
   int Fail(StartupFailure kind, const std::string& detail) const;
 
   MakeForm make_form_;
@@ -66,59 +67,69 @@ class SaverRun final : private WindowPort {
   std::wstring title_;
   bool full_screen_ = false;
   HWND preview_parent_ = nullptr;
-  SaverInput input_{TheRunner()};
 };
 
-SaverRun::~SaverRun() {
+Win32SaverPort::~Win32SaverPort() {
   if (full_screen_) ShowCursor(TRUE);
 }
 
-int SaverRun::Fail(StartupFailure kind, const std::string& detail) const {
+int Win32SaverPort::Fail(StartupFailure kind, const std::string& detail) const {
   return ReportStartupFailure(program_, kind, detail);
 }
 
-bool SaverRun::UserInput(UINT message) {
+bool Win32SaverPort::UserInput(std::size_t window, UINT message, LPARAM lparam) {
+  Runner& runner = TheRunner();
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      input_.Key();
+      runner.KeyDown(window, 0, 0);
       return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
+      runner.Button(window);
+      return true;
     case WM_MOUSEWHEEL:
-      input_.Button();
+    case WM_MOUSEHWHEEL:
+      runner.Wheel(window);
       return true;
-    case WM_MOUSEMOVE: {
-      // On the screen, where the cursor was when the saver started.
-      POINT now{};
-      if (GetCursorPos(&now)) input_.PointerAt(now.x, now.y);
+    case WM_MOUSEMOVE:
+      // In the window's client pixels: the low and high words are signed.
+      runner.PointerMoved(window, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return true;
-    }
     default:
       return false;
   }
 }
 
-std::optional<LRESULT> SaverRun::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (full_screen_ && UserInput(message)) return 0;
-  // Another program taking the focus ends it too.
-  if (full_screen_ && message == WM_ACTIVATEAPP && wparam == FALSE) {
-    End();
-    return 0;
-  }
+std::optional<LRESULT> Win32SaverPort::Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Messages sent while a window is being made come before it is the runner's.
+  if (!InRunner(window)) return std::nullopt;
+  // A preview's input is its host's: it goes on to the default handling.
+  if (UserInput(window, message, lparam) && full_screen_) return 0;
   switch (message) {
+    case WM_SETFOCUS:
+      TheRunner().FocusGained(window, {});
+      break;
+    case WM_KILLFOCUS:
+      TheRunner().FocusLost(window);
+      break;
+    case WM_ACTIVATEAPP:
+      // Another program took the focus.
+      if (wparam == FALSE) TheRunner().FocusLost(window);
+      break;
+    case WM_DESTROY:
+      if (preview_parent_ != nullptr) {
+        PreviewEnded();
+        return 0;
+      }
+      break;
     case WM_SETCURSOR:
       if (full_screen_) {
         SetCursor(nullptr);
         return TRUE;
       }
-      break;
-    case WM_ACTIVATE:
-      // Another program's window came to the front (one of ours taking the
-      // focus from another of ours is no reason to stop).
-      if (full_screen_ && LOWORD(wparam) == WA_INACTIVE && !IsOurs(reinterpret_cast<HWND>(lparam))) End();
       break;
     case WM_SYSCOMMAND:
       // While running, the system's own "start the screen saver" and "close"
@@ -131,44 +142,41 @@ std::optional<LRESULT> SaverRun::Handle(std::size_t /*window*/, UINT message, WP
   return std::nullopt;  // painting, sizing, the end of the window: shared
 }
 
-void SaverRun::Deliver(Runner& runner) {
+void Win32SaverPort::Deliver(Runner& runner) {
   WindowPort::Deliver(runner);
   // A preview's parent may go without its child hearing of it first.
-  if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) End();
+  if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) PreviewEnded();
 }
 
-bool SaverRun::RegisterSaverClass() {
+bool Win32SaverPort::RegisterSaverClass() {
   return RegisterWindowClass(
       static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)),
       nullptr);
 }
 
-bool SaverRun::OpenView(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
+bool Win32SaverPort::OpenWindow(HWND parent, DWORD style, DWORD ex_style, const RECT& area) {
   Form& form = Adopt(make_form_());
   const HWND created = CreatePortWindow(ex_style, title_, style, area.left, area.top,
                                         std::max(1, static_cast<int>(area.right - area.left)),
                                         std::max(1, static_cast<int>(area.bottom - area.top)), parent);
-  if (created == nullptr) return false;
-  AddToRunner(form);
-  return true;
+  return created != nullptr && AddToRunner(form);
 }
 
 // After every window's Load: shown, at the size it got; a host's window is
 // on screen once ShowWindow returns. Full screen, the first window then
 // takes the focus, so that input reaches the saver.
-void SaverRun::Show(std::size_t window) {
+void Win32SaverPort::Show(std::size_t window) {
   ShowWindow(WindowHandle(window), SW_SHOW);
   ClientResized(window);
-  TheRunner().OnScreen(window);
+  TheRunner().Shown(window);
   if (full_screen_ && window + 1 == TheRunner().WindowCount() && WindowHandle(0) != nullptr) {
     SetForegroundWindow(WindowHandle(0));
   }
 }
 
-int SaverRun::FullScreen() {
+int Win32SaverPort::FullScreen() {
   if (!RegisterSaverClass()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   full_screen_ = true;
-  if (POINT start{}; GetCursorPos(&start)) input_.PointerAt(start.x, start.y);
   std::vector<RECT> monitors;
   EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.empty()) {
@@ -181,7 +189,8 @@ int SaverRun::FullScreen() {
   // started (wine's tool windows do not get it from the window manager).
   CreateOwner();
   for (const RECT& monitor : monitors) {
-    if (!OpenView(Owner(), WS_POPUP, WS_EX_TOPMOST, monitor)) {
+    if (!OpenWindow(Owner(), WS_POPUP, WS_EX_TOPMOST, monitor)) {
+      if (TheRunner().Ended()) return TheRunner().Run();  // the memory refused: the runner tells it
       return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     }
   }
@@ -189,7 +198,7 @@ int SaverRun::FullScreen() {
   return TheRunner().Run();
 }
 
-int SaverRun::Preview(HWND parent) {
+int Win32SaverPort::Preview(HWND parent) {
   if (!IsWindow(parent)) {
     return Fail(StartupFailure::NotAWindow,
                 "the preview window " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)) + " is not a window");
@@ -198,11 +207,14 @@ int SaverRun::Preview(HWND parent) {
   RECT area{};
   GetClientRect(parent, &area);
   preview_parent_ = parent;
-  if (!OpenView(parent, WS_CHILD, 0, area)) return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
+  if (!OpenWindow(parent, WS_CHILD, 0, area)) {
+    if (TheRunner().Ended()) return TheRunner().Run();  // the memory refused: the runner tells it
+    return Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
+  }
   return TheRunner().Run();
 }
 
-int SaverRun::NoSettings(HWND owner) {
+int Win32SaverPort::NoSettings(HWND owner) {
   const std::wstring text = title_ + L" has no settings to change.";
   MessageBoxW(IsWindow(owner) ? owner : nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONINFORMATION);
   return 0;
@@ -212,15 +224,16 @@ int SaverRun::NoSettings(HWND owner) {
 
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   const ScrCommand command = ParseScrArguments(argc, argv);
-  SaverRun run(make_form, program_name, title);
+  Win32SaverPort port(make_form, program_name, title,
+               command.mode == ScrCommand::Mode::Preview ? RunKind::SaverInHostWindow : RunKind::SaverShowingItself);
   const HWND window = reinterpret_cast<HWND>(command.window);
   switch (command.mode) {
     case ScrCommand::Mode::Run:
-      return run.FullScreen();
+      return port.FullScreen();
     case ScrCommand::Mode::Preview:
-      return run.Preview(window);
+      return port.Preview(window);
     case ScrCommand::Mode::Configure:
       break;
   }
-  return run.NoSettings(window);
+  return port.NoSettings(window);
 }

@@ -2,19 +2,21 @@
 // property table, a port of the kit's runner (the window procedure, painting
 // and presenting it shares with the screen saver through WindowPort). What
 // is its own: placing the window from the table, keeping it maximized, its
-// frame, keys, and the close command.
+// frame, and posting the focus, the keys and the close command to the runner.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The platform's headers before <windows.h> (see windows_api.h).
 #include "platform/kit/desktop_backend.h"
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_request.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/system_text.h"
 #include "platform/win32/window_port.h"
@@ -29,6 +31,16 @@ constexpr UINT kMaximizeAgain = WM_APP + 1;
 // KeyDown's shift argument from the keys held now.
 int ShiftHeld() { return KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0); }
 
+// The keys down now, as virtual-key codes (the mouse buttons left out): those
+// held when the focus arrives are no presses until released.
+std::vector<int> KeysHeld() {
+  std::vector<int> held;
+  for (int key = 0x08; key <= 0xFE; ++key) {
+    if ((GetAsyncKeyState(key) & 0x8000) != 0) held.push_back(key);
+  }
+  return held;
+}
+
 MONITORINFO MonitorOf(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -40,9 +52,10 @@ MONITORINFO MonitorOf(HWND window) {
 }
 
 
-class Win32WindowRun final : private WindowPort {
+class Win32DesktopPort final : private WindowPort {
  public:
-  Win32WindowRun(Form& form, const char* program) : WindowPort(kWindowClass), form_(form), program_(program) {}
+  Win32DesktopPort(Form& form, const char* program)
+      : WindowPort(kWindowClass, RunKind::Desktop, program), form_(form), program_(program) {}
 
   int Run();
 
@@ -66,17 +79,18 @@ class Win32WindowRun final : private WindowPort {
 
   Form& form_;
   const char* program_;
+  WindowRequest request_;  // the property table as the kit reads it, at 96 DPI
   bool covers_monitor_ = false;
   bool wants_maximized_ = false;  // a framed window shown maximized
   bool shown_ = false;
   bool maximize_asked_again_ = false;
 };
 
-int Win32WindowRun::Fail(StartupFailure kind, const std::string& detail) const {
+int Win32DesktopPort::Fail(StartupFailure kind, const std::string& detail) const {
   return ReportStartupFailure(program_, kind, detail);
 }
 
-std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> Win32DesktopPort::Handle(std::size_t /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
   const bool open = InRunner(0);
   switch (message) {
     case WM_SIZE:
@@ -96,15 +110,26 @@ std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT messa
     case WM_MOVE:
       if (open) RefreshFrame();
       return 0;
+    case WM_SETFOCUS:
+      if (open) TheRunner().FocusGained(0, KeysHeld());
+      return 0;
+    case WM_KILLFOCUS:
+      if (open) TheRunner().FocusLost(0);
+      return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld());
+      // Bit 30: the key was down before this message (its auto-repeat).
+      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld(), (lparam & (1L << 30)) != 0);
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
       // the window menu).
       return message == WM_SYSKEYDOWN ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (open) TheRunner().KeyUp(0, static_cast<int>(wparam));
+      return message == WM_SYSKEYUP ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
     case WM_CLOSE:
-      // The close box and the system's close command end the program.
-      TheRunner().End(0);
+      // The close box and the system's close command.
+      TheRunner().CloseAsked(0);
       return 0;
     case WM_DISPLAYCHANGE:
       if (covers_monitor_) CoverMonitor();
@@ -114,7 +139,7 @@ std::optional<LRESULT> Win32WindowRun::Handle(std::size_t /*window*/, UINT messa
   }
 }
 
-void Win32WindowRun::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
+void Win32DesktopPort::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
   if (covers_monitor_) {
     CoverMonitor();
   } else {
@@ -123,7 +148,7 @@ void Win32WindowRun::DpiChanged(std::size_t /*window*/, const RECT& suggested) {
   }
 }
 
-bool Win32WindowRun::RegisterClassWithIcon() {
+bool Win32DesktopPort::RegisterClassWithIcon() {
   HICON big_icon = nullptr, small_icon = nullptr;
   if (form_.Properties().icon) {
     // The icon resource, at the sizes the title bar and Alt+Tab ask for.
@@ -140,7 +165,7 @@ bool Win32WindowRun::RegisterClassWithIcon() {
 // A fixed tool window: a thin caption with the window menu's close box, no
 // sizing border, only the buttons the table asks for; a tool window has no
 // taskbar button. Without a border: a bare popup.
-Win32WindowRun::Styles Win32WindowRun::StylesOf(const FormProperties& properties) {
+Win32DesktopPort::Styles Win32DesktopPort::StylesOf(const FormProperties& properties) {
   Styles styles{WS_POPUP, 0};
   if (properties.border_style != BorderStyle::BSNone) {
     styles.style = WS_CAPTION | WS_SYSMENU;
@@ -151,9 +176,13 @@ Win32WindowRun::Styles Win32WindowRun::StylesOf(const FormProperties& properties
   return styles;
 }
 
-bool Win32WindowRun::OpenWindow() {
+bool Win32DesktopPort::OpenWindow() {
   const FormProperties& properties = form_.Properties();
-  const bool borderless = properties.border_style == BorderStyle::BSNone;
+  // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it
+  // for the monitor's DPI once the window exists.
+  const double twips = TwipsPerPixel(96.0);
+  request_ = ResolveWindow(properties, twips);
+  const bool borderless = request_.decorations == Decorations::Frameless;
   if (!RegisterClassWithIcon()) {
     Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
     return false;
@@ -162,9 +191,6 @@ bool Win32WindowRun::OpenWindow() {
   // hidden one: Windows gives an owned window no taskbar button.
   if (!properties.show_in_taskbar && properties.border_style != BorderStyle::FixedToolWindow) CreateOwner();
 
-  // The normal size at the usual 15 twips a pixel; PlaceWindow corrects it
-  // for the monitor's DPI once the window exists.
-  const double twips = TwipsPerPixel(96.0);
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   if (borderless || properties.start_up_position == StartUpPosition::Manual) {
     x = PixelsOfTwips(properties.left, twips);
@@ -172,30 +198,30 @@ bool Win32WindowRun::OpenWindow() {
   }
   const Styles styles = StylesOf(properties);
   const HWND created = CreatePortWindow(styles.ex_style, Widen(properties.caption), styles.style, x, y,
-                                        std::max(1, PixelsOfTwips(properties.width, twips)),
-                                        std::max(1, PixelsOfTwips(properties.height, twips)), Owner());
+                                        request_.normal_width, request_.normal_height, Owner());
   if (created == nullptr) {
     Fail(StartupFailure::NoWindow, Failure("CreateWindowEx", GetLastError()));
     return false;
   }
-  covers_monitor_ = borderless && properties.window_state == WindowState::Maximized;
+  covers_monitor_ = request_.placement == Placement::FullScreen;
   PlaceWindow();
-  AddToRunner(form_);
+  if (!AddToRunner(form_)) return false;
   RefreshFrame();
   return true;
 }
 
 // The normal position and size in this monitor's pixels; a borderless
 // maximized window instead covers the monitor it is on.
-void Win32WindowRun::PlaceWindow() {
+void Win32DesktopPort::PlaceWindow() {
   if (covers_monitor_) {
     CoverMonitor();
     return;
   }
   const FormProperties& properties = form_.Properties();
   const double twips = TwipsPerPixel(WindowDpi(Window()));
-  const int width = std::max(1, PixelsOfTwips(properties.width, twips));
-  const int height = std::max(1, PixelsOfTwips(properties.height, twips));
+  const WindowRequest at_dpi = ResolveWindow(properties, twips);
+  const int width = at_dpi.normal_width;
+  const int height = at_dpi.normal_height;
   RECT now{};
   GetWindowRect(Window(), &now);
   int x = now.left, y = now.top;
@@ -210,14 +236,14 @@ void Win32WindowRun::PlaceWindow() {
   SetWindowPos(Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32WindowRun::CoverMonitor() {
+void Win32DesktopPort::CoverMonitor() {
   const RECT area = MonitorOf(Window()).rcMonitor;
   SetWindowPos(Window(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The frame is what the outer rectangle has beyond the drawing area.
-void Win32WindowRun::RefreshFrame() {
+void Win32DesktopPort::RefreshFrame() {
   RECT outer{}, client{};
   POINT origin{0, 0};
   if (!GetWindowRect(Window(), &outer) || !GetClientRect(Window(), &client) || !ClientToScreen(Window(), &origin)) {
@@ -230,24 +256,25 @@ void Win32WindowRun::RefreshFrame() {
 // After Load: shown maximized (a framed window) or over its monitor, with
 // the drawing area's size it got; ShowWindow returns with the window on
 // screen.
-void Win32WindowRun::Show(std::size_t window) {
-  wants_maximized_ = form_.Properties().window_state == WindowState::Maximized && !covers_monitor_;
+void Win32DesktopPort::Show(std::size_t window) {
+  wants_maximized_ = request_.placement == Placement::Maximized;
   ShowWindow(Window(), wants_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   shown_ = true;
-  if (covers_monitor_) SetForegroundWindow(Window());
+  if (request_.takes_focus) SetForegroundWindow(Window());
   ClientResized(window);
   RefreshFrame();
-  TheRunner().OnScreen(window);
+  TheRunner().Shown(window);
 }
 
-int Win32WindowRun::Run() {
-  if (!OpenWindow()) return 1;
+int Win32DesktopPort::Run() {
+  // A failure the runner was told of (the memory refused) it reports itself.
+  if (!OpenWindow()) return TheRunner().Ended() ? TheRunner().Run() : 1;
   return TheRunner().Run();
 }
 
 }  // namespace
 
 int RunInDesktopWindow(Form& form, const char* program_name) {
-  Win32WindowRun run(form, program_name);
-  return run.Run();
+  Win32DesktopPort port(form, program_name);
+  return port.Run();
 }

@@ -1,6 +1,8 @@
 #include "platform/win32/window_port.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "platform/kit/units.h"
 
@@ -13,7 +15,8 @@ constexpr UINT_PTR kModalLoopTimer = 1;
 
 }  // namespace
 
-WindowPort::WindowPort(const wchar_t* class_name) : class_name_(class_name), instance_(GetModuleHandleW(nullptr)) {}
+WindowPort::WindowPort(const wchar_t* class_name, RunKind kind, const char* program)
+    : class_name_(class_name), instance_(GetModuleHandleW(nullptr)), runner_(*this, kind, program) {}
 
 WindowPort::~WindowPort() {
   for (const HWND window : windows_) {
@@ -55,11 +58,13 @@ HWND WindowPort::CreateOwner() {
   return owner_;
 }
 
-void WindowPort::AddToRunner(Form& form) {
+bool WindowPort::AddToRunner(Form& form) {
   const HWND window = windows_[runner_.WindowCount()];
   RECT client{};
   GetClientRect(window, &client);
-  runner_.AddWindow(form, std::max(1L, client.right), std::max(1L, client.bottom), TwipsPerPixel(WindowDpi(window)));
+  return runner_
+      .AddWindow(form, std::max(1L, client.right), std::max(1L, client.bottom), TwipsPerPixel(WindowDpi(window)))
+      .has_value();
 }
 
 Form& WindowPort::Adopt(std::unique_ptr<Form> form) {
@@ -67,15 +72,10 @@ Form& WindowPort::Adopt(std::unique_ptr<Form> form) {
   return *forms_.back();
 }
 
-bool WindowPort::IsOurs(HWND window) const {
-  return window != nullptr &&
-         (window == owner_ || std::find(windows_.begin(), windows_.end(), window) != windows_.end());
-}
-
 void WindowPort::ClientResized(std::size_t window) {
   RECT client{};
   if (!GetClientRect(windows_[window], &client) || client.right <= 0 || client.bottom <= 0) return;
-  runner_.Resized(window, client.right, client.bottom);
+  runner_.SizeGranted(window, client.right, client.bottom);
 }
 
 LRESULT CALLBACK WindowPort::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -124,7 +124,7 @@ LRESULT WindowPort::Shared(std::size_t window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_DPICHANGED:
       if (open) {
-        runner_.Driver(window).Window().twips_per_pixel = TwipsPerPixel(LOWORD(wparam));
+        runner_.TwipsPerPixelChanged(window, TwipsPerPixel(LOWORD(wparam)));
         DpiChanged(window, *reinterpret_cast<const RECT*>(lparam));
       }
       return 0;
@@ -143,9 +143,8 @@ LRESULT WindowPort::Shared(std::size_t window, UINT message, WPARAM wparam, LPAR
       }
       break;
     case WM_DESTROY:
-      // Closed by the close box, by another program, or (a preview) taken
-      // along by its parent: the program is over.
-      runner_.End(0);
+      // Destroyed by another program, or taken along by its parent.
+      if (open) runner_.WindowGone(window, std::to_string(reinterpret_cast<std::uintptr_t>(handle)));
       return 0;
     case WM_NCDESTROY:
       windows_[window] = nullptr;
@@ -162,7 +161,7 @@ void WindowPort::Deliver(Runner& runner) {
   MSG message;
   while (!runner.Ended() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      runner.End(0);
+      runner.EndSignal();
       break;
     }
     TranslateMessage(&message);

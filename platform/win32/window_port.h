@@ -24,7 +24,7 @@ class WindowPort : public RunnerPort {
   WindowPort& operator=(const WindowPort&) = delete;
 
  protected:
-  explicit WindowPort(const wchar_t* class_name);
+  WindowPort(const wchar_t* class_name, RunKind kind, const char* program);
   // Destroys the windows without asking the host (it is gone by then), the
   // owner, the class and the icons.
   ~WindowPort();
@@ -42,8 +42,9 @@ class WindowPort : public RunnerPort {
   HWND CreateOwner();
   // Adds the earliest created window that is not yet the runner's for
   // `form`, with its client area's size and its monitor's twips, so the
-  // runner numbers the windows as they were created.
-  void AddToRunner(Form& form);
+  // runner numbers the windows as they were created. False when its pixels
+  // could not be had (the run has then ended, with its line).
+  bool AddToRunner(Form& form);
   // Keeps a form the port made itself until the runner's drivers are gone.
   Form& Adopt(std::unique_ptr<Form> form);
 
@@ -51,7 +52,6 @@ class WindowPort : public RunnerPort {
   HWND WindowHandle(std::size_t window) const { return windows_[window]; }
   HWND Owner() const { return owner_; }
   HINSTANCE Instance() const { return instance_; }
-  bool IsOurs(HWND window) const;
   Runner& TheRunner() { return runner_; }
   // The window is one of the runner's (messages sent while it is being
   // created arrive before that).
@@ -88,7 +88,7 @@ class WindowPort : public RunnerPort {
   std::vector<HWND> windows_;
   // Before the runner, so the forms outlive the drivers that point at them.
   std::vector<std::unique_ptr<Form>> forms_;
-  Runner runner_{*this};
+  Runner runner_;
 };
 
 // The logical DPI the window is drawn at: its monitor's, as Windows 10 and

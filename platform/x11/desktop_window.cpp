@@ -12,7 +12,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_id.h"
 #include "platform/x11/client_window.h"
 #include "platform/x11/placement.h"
 #include "platform/x11/window_manager.h"
@@ -39,7 +39,7 @@ int ShiftOfState(unsigned state) {
 
 class XDesktopPort final : public XPort {
  public:
-  explicit XDesktopPort(const char* program) : XPort(program, {SIGTERM, SIGINT}) {}
+  explicit XDesktopPort(const char* program) : XPort(program) {}
   ~XDesktopPort();
 
   // Makes the window, sized and placed as it will be shown, and adds its
@@ -63,7 +63,7 @@ class XDesktopPort final : public XPort {
   void Configured(Runner& runner, const XConfigureEvent& event);
   // The window was mapped.
   void Mapped();
-  // The focus and the keys: a key counts only while the window has the focus.
+  // The focus and the keys, posted as they come (the runner decides which count).
   void Keyboard(Runner& runner, const XEvent& event);
   void PropertyChanged(Runner& runner, const XEvent& whole);
   void ReadFrame(Runner& runner);
@@ -84,7 +84,6 @@ class XDesktopPort final : public XPort {
   int normal_width_ = 0;
   int normal_height_ = 0;
   bool ever_mapped_ = false;
-  bool focused_ = false;
   std::optional<ClientWindow> client_;
   Atom frame_extents_ = 0;
   Atom wm_state_ = 0;
@@ -309,12 +308,12 @@ void XDesktopPort::ShowPlacement() {
 void XDesktopPort::AfterEvents(Runner& runner) {
   if (!ever_mapped_) return;
   if (!placement_) {
-    if (!runner.IsOnScreen(0)) runner.OnScreen(0);
+    if (!runner.IsOnScreen(0)) runner.Shown(0);
     return;
   }
   ShowPlacement();
   const std::int64_t now = Now();
-  if (placement_->Settle(now) && !runner.IsOnScreen(0)) runner.OnScreen(0);
+  if (placement_->Settle(now) && !runner.IsOnScreen(0)) runner.Shown(0);
   placement_->Keep(now);
 }
 
@@ -393,7 +392,15 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
       PropertyChanged(runner, event);
       break;
     case ClientMessage:
-      if (client_ && client_->CloseAsked(event.xclient)) runner.End(0);
+      if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
+      break;
+    case DestroyNotify:
+      // Another client destroyed the window (XDestroyWindow, xdotool
+      // windowclose): there is nothing left to draw into, or to destroy.
+      if (event.xdestroywindow.window == window_) {
+        window_ = 0;
+        runner.WindowGone(0, WindowIdText(event.xdestroywindow.window));
+      }
       break;
     case FocusIn:
     case FocusOut:
@@ -426,28 +433,25 @@ void XDesktopPort::Mapped() {
 void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
   switch (event.type) {
     case FocusIn:
-      focused_ = true;
-      break;
+      break;  // the keys then held follow at once, in KeymapNotify
     case FocusOut:
-      focused_ = false;
+      runner.FocusLost(0);
       break;
     case KeymapNotify: {
-      // Sent right after the focus arrives: the keys down then are no
-      // presses, nor are their releases.
+      // Sent right after the focus arrives, with the keys down then.
       std::vector<int> down;
       for (int code = 8; code < 256; ++code) {
         if ((event.xkeymap.key_vector[code / 8] >> (code % 8) & 1) == 0) continue;
         down.push_back(static_cast<int>(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
       }
-      runner.FocusArrived(0, down);
+      runner.FocusGained(0, down);
       break;
     }
-    case KeyPress:
-      if (focused_) {
-        auto key = const_cast<XKeyEvent&>(event.xkey);
-        runner.KeyDown(0, static_cast<int>(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
-      }
+    case KeyPress: {
+      auto key = const_cast<XKeyEvent&>(event.xkey);
+      runner.KeyDown(0, static_cast<int>(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
       break;
+    }
     case KeyRelease: {
       auto key = const_cast<XKeyEvent&>(event.xkey);
       runner.KeyUp(0, static_cast<int>(XLookupKeysym(&key, 0)));
@@ -463,7 +467,8 @@ void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
 int RunX11DesktopWindow(Form& form, const char* program_name, std::string& why) {
   XDesktopPort port(program_name);
   if (const auto status = port.Start(why)) return *status;
-  Runner runner(port);
-  if (!port.Open(runner, form)) return 1;
+  Runner runner(port, RunKind::Desktop, program_name);
+  // A failure the runner was told of (the memory refused) it reports itself.
+  if (!port.Open(runner, form)) return runner.Ended() ? runner.Run() : 1;
   return runner.Run();
 }

@@ -3,12 +3,12 @@
 // window of its own to try it out. The window is not ours, so the saver only
 // reads its size and visual, follows its changes and draws into it; it never
 // maps, moves, resizes or sets properties on it. Input belongs to the host,
-// which ends the saver with a signal.
+// which ends the saver with a signal; in a window of its own the saver hears
+// the keys, the buttons, the wheel and the pointer, and the runner ends it
+// on them.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/window_id.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_request.h"
 #include "platform/x11/client_window.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
@@ -26,24 +27,16 @@
 
 namespace {
 
-std::string Hex(unsigned long id) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%lx", id);
-  return text;
-}
-
 class XSaverPort final : public XPort {
  public:
   XSaverPort(const char* program, const XSaverTarget& target)
-      : XPort(program, {SIGTERM, SIGINT, SIGHUP}), target_(target) {}
+      : XPort(program), target_(target) {}
   ~XSaverPort();
 
   // Finds or makes the window and adds it to the runner; false once the failure is
   // reported.
   bool Open(Runner& runner, Form& form);
   int Fail(StartupFailure kind, const std::string& detail) const { return ReportStartupFailure(program_, kind, detail); }
-  // 1 after a line on stderr when the host's window went away.
-  std::optional<int> WindowGone() const;
 
   void Show(std::size_t window) override;
 
@@ -51,6 +44,9 @@ class XSaverPort final : public XPort {
   bool ChooseWindow(std::string& why);
   void OpenOwnWindow(const FormProperties& properties);
   void HandleEvent(Runner& runner, const XEvent& event) override;
+  // A request about the window failed as about a window that no longer
+  // exists (it may have gone before any event about it could be selected).
+  void AfterEvents(Runner& runner) override;
 
   XSaverTarget target_;
   Window window_ = 0;
@@ -73,7 +69,7 @@ bool XSaverPort::ChooseWindow(std::string& why) {
       if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named != nullptr && *named != '\0') {
         const auto id = ParseWindowId(named);
         if (!id) {
-          why = std::string("XSCREENSAVER_WINDOW is not a window id: '") + named + "'";
+          why = "XSCREENSAVER_WINDOW is not a window id: " + Quoted(named);
           return false;
         }
         window_ = *id;
@@ -91,9 +87,9 @@ void XSaverPort::OpenOwnWindow(const FormProperties& properties) {
   Display* display = TheDisplay();
   // The size the form has when not maximized, at the desktop's DPI, at
   // which it is drawn too.
-  const double twips = TwipsPerPixel(XftDpi(display));
-  const int width = std::max(1, PixelsOfTwips(properties.width, twips));
-  const int height = std::max(1, PixelsOfTwips(properties.height, twips));
+  const WindowRequest request = ResolveWindow(properties, TwipsPerPixel(XftDpi(display)));
+  const int width = request.normal_width;
+  const int height = request.normal_height;
   const int screen = DefaultScreen(display);
   window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
@@ -112,7 +108,12 @@ bool XSaverPort::Open(Runner& runner, Form& form) {
   Display* display = TheDisplay();
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window_, &attributes) == 0) {
-    Fail(StartupFailure::NotAWindow, Hex(window_) + " is not a window on the display " + DisplayString(display));
+    Fail(StartupFailure::NotAWindow,
+         WindowIdText(window_) + " is not a window on the display " + DisplayString(display));
+    return false;
+  }
+  if (attributes.c_class == InputOnly) {
+    Fail(StartupFailure::CannotDraw, WindowIdText(window_) + " is an input-only window, which shows no pixels");
     return false;
   }
   if (why = ImageSender::Unsupported(attributes.visual); !why.empty()) {
@@ -121,9 +122,11 @@ bool XSaverPort::Open(Runner& runner, Form& form) {
   }
   ErrorLog().watched_window = window_;
   // Events anyone may select: the window's size and its uncovered parts.
-  // Input is the host's (a button press selected by another client would
-  // even refuse us).
-  XSelectInput(display, window_, StructureNotifyMask | ExposureMask);
+  // A host's input is the host's (a button press selected by another client
+  // would even refuse us); a window of our own hears the user.
+  long events = StructureNotifyMask | ExposureMask;
+  if (own_window_) events |= KeyPressMask | ButtonPressMask | PointerMotionMask | FocusChangeMask;
+  XSelectInput(display, window_, events);
   return AddRunnerWindow(runner, form, window_, attributes.visual, attributes.depth, attributes.width, attributes.height,
                  TwipsPerPixel(XftDpi(display)));
 }
@@ -135,7 +138,7 @@ void XSaverPort::Show(std::size_t window) {
     XMapWindow(TheDisplay(), window_);
     return;
   }
-  TheRunner().OnScreen(window);
+  TheRunner().Shown(window);
 }
 
 void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
@@ -151,24 +154,44 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
       if (event.xconfigure.window == window_) RunnerWindowResized(runner, 0, event.xconfigure.width, event.xconfigure.height);
       break;
     case MapNotify:
-      if (event.xmap.window == window_) runner.OnScreen(0);
+      if (event.xmap.window == window_) runner.Shown(0);
       break;
     case DestroyNotify:
-      if (event.xdestroywindow.window == window_ && !own_window_) ErrorLog().watched_window_gone = true;
+      if (event.xdestroywindow.window == window_) ErrorLog().watched_window_gone = true;
       break;
     case ClientMessage:
-      if (client_ && client_->CloseAsked(event.xclient)) runner.End(0);
+      if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
+      break;
+    case KeyPress:
+      runner.KeyDown(0, 0, 0);
+      break;
+    case ButtonPress:
+      // Buttons 4 to 7 are the wheel's turns, up, down, left and right.
+      if (event.xbutton.button >= Button4 && event.xbutton.button <= Button5 + 2) {
+        runner.Wheel(0);
+      } else {
+        runner.Button(0);
+      }
+      break;
+    case MotionNotify:
+      runner.PointerMoved(0, event.xmotion.x, event.xmotion.y);
+      break;
+    case FocusIn:
+      runner.FocusGained(0, {});
+      break;
+    case FocusOut:
+      runner.FocusLost(0);
       break;
     default:
       break;
   }
-  if (ErrorLog().watched_window_gone) runner.End(1);
 }
 
-std::optional<int> XSaverPort::WindowGone() const {
-  if (!ErrorLog().watched_window_gone) return std::nullopt;
-  std::fprintf(stderr, "%s: the window %s is gone\n", program_, Hex(window_).c_str());
-  return 1;
+void XSaverPort::AfterEvents(Runner& runner) {
+  if (!ErrorLog().watched_window_gone) return;
+  // Our own window is not destroyed a second time.
+  own_window_ = false;
+  runner.WindowGone(0, WindowIdText(window_));
 }
 
 }  // namespace
@@ -179,9 +202,9 @@ int RunX11Saver(MakeForm make_form, const char* program_name, const XSaverTarget
   XSaverPort port(program_name, target);
   if (const auto status = port.Start(why)) return *status;
   const std::unique_ptr<Form> form = make_form();
-  Runner runner(port);
-  if (!port.Open(runner, *form)) return 1;
-  const int status = runner.Run();
-  if (const auto gone = port.WindowGone()) return *gone;
-  return status;
+  Runner runner(port, target.kind == XSaverTarget::Kind::OwnWindow ? RunKind::SaverShowingItself : RunKind::SaverInHostWindow,
+                program_name);
+  // A failure the runner was told of (the memory refused) it reports itself.
+  if (!port.Open(runner, *form)) return runner.Ended() ? runner.Run() : 1;
+  return runner.Run();
 }

@@ -12,8 +12,8 @@
 inline constexpr int kNoXDisplay = -1;
 
 // `form` in a desktop window: title, class, icon, type and states from its
-// property table, maximized or full screen as it asks; ends when the window
-// is closed, the form unloads, or on SIGTERM or SIGINT (status 0).
+// property table, maximized or full screen as it asks; the runner's desktop
+// policy says when it ends (kit/run_policy.cpp).
 int RunX11DesktopWindow(Form& form, const char* program_name, std::string& why);
 
 // Where an X screen saver draws: a window of its own; the window a host
@@ -24,6 +24,7 @@ struct XSaverTarget {
   unsigned long window_id = 0;  // with Kind::WindowId
 };
 
-// The saver in the window `target` names; ends on SIGTERM, SIGINT or SIGHUP
-// (status 0) or when that window goes (1).
+// The saver in the window `target` names: a window of its own is a saver
+// showing itself, the others a host's window, each ending as the runner's
+// policy for it says (kit/run_policy.cpp).
 int RunX11Saver(MakeForm make_form, const char* program_name, const XSaverTarget& target, std::string& why);

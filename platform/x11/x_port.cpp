@@ -33,20 +33,12 @@ std::optional<int> XPort::Start(std::string& why) {
   return std::nullopt;
 }
 
-namespace {
-
-void NoImage(const char* program, int width, int height) {
-  std::fprintf(stderr, "%s: cannot make an image of %dx%d pixels (out of memory)\n", program, width, height);
-}
-
-}  // namespace
-
 bool XPort::AddRunnerWindow(Runner& runner, Form& form, Window x_window, Visual* visual, int depth, int width,
                             int height, double twips_per_pixel) {
   runner_ = &runner;
   auto sender = std::make_unique<ImageSender>(display_, x_window, visual, depth);
   if (!sender->Resize(width, height)) {
-    NoImage(program_, width, height);
+    runner.MemoryRefused(width, height);
     return false;
   }
   // The canvas is made in the shared image itself, so its pixels are never
@@ -54,17 +46,15 @@ bool XPort::AddRunnerWindow(Runner& runner, Form& form, Window x_window, Visual*
   // shared, it moves into the image of a later size that can.
   PixelMemory* memory = sender->LendsCanvas() ? sender.get() : nullptr;
   senders_.push_back(std::move(sender));
-  runner.AddWindow(form, width, height, twips_per_pixel, memory);
-  return true;
+  return runner.AddWindow(form, width, height, twips_per_pixel, memory).has_value();
 }
 
 void XPort::RunnerWindowResized(Runner& runner, std::size_t window, int width, int height) {
   if (!senders_[window]->Resize(width, height)) {
-    NoImage(program_, width, height);
-    runner.End(1);
+    runner.MemoryRefused(width, height);
     return;
   }
-  runner.Resized(window, width, height);
+  runner.SizeGranted(window, width, height);
 }
 
 std::int64_t XPort::Now() const { return SteadyNow(); }
@@ -90,9 +80,10 @@ void XPort::Wait(std::optional<std::int64_t> deadline) {
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(display_, QueuedAlready) > 0) return;
   if (const auto own = OwnDeadline()) deadline = deadline ? std::min(*deadline, *own) : *own;
+  // Start made sure the signal descriptor exists.
   pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
   const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
-  if (ppoll(watched, signals_.Descriptor() >= 0 ? 2 : 1, deadline ? &timeout : nullptr, nullptr) <= 0) return;
+  if (ppoll(watched, 2, deadline ? &timeout : nullptr, nullptr) <= 0) return;
   // A closed connection reads as the end of the display (Xlib's I/O error).
   x_readable_ = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   signal_readable_ = (watched[1].revents & POLLIN) != 0;
@@ -100,7 +91,7 @@ void XPort::Wait(std::optional<std::int64_t> deadline) {
 
 void XPort::Deliver(Runner& runner) {
   if (signal_readable_ && signals_.Arrived()) {
-    runner.End(0);
+    runner.EndSignal();
     return;
   }
   if (x_readable_) XEventsQueued(display_, QueuedAfterReading);

@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@
 // waits for the server inside a frame.
 class XPort : public RunnerPort {
  public:
-  XPort(const char* program, std::initializer_list<int> end_signals) : program_(program), signals_(end_signals) {}
+  explicit XPort(const char* program) : program_(program) {}
   ~XPort();
   XPort(const XPort&) = delete;
   XPort& operator=(const XPort&) = delete;
@@ -32,17 +31,16 @@ class XPort : public RunnerPort {
   // printed when no X server answers.
   std::optional<int> Start(std::string& why);
   Display* TheDisplay() const { return display_; }
-  const EndSignals& Signals() const { return signals_; }
 
   // A new window of the runner for `form`, shown in the X window
   // `x_window`; its canvas keeps its pixels in the shared image where it
-  // can. False, said on stderr, when not even a plain image of that size
-  // can be made.
+  // can. False when not even a plain image of that size can be made: the
+  // runner has then ended with the memory refused.
   bool AddRunnerWindow(Runner& runner, Form& form, Window x_window, Visual* visual, int depth, int width, int height,
                        double twips_per_pixel);
   // The runner's window's X window has a new size: its images first, then
   // the runner's canvas, which moves into the new shared image where there
-  // is one. Ends the run with status 1, said on stderr, when no image can be
+  // is one. Tells the runner the memory was refused when no image can be
   // made.
   void RunnerWindowResized(Runner& runner, std::size_t window, int width, int height);
 

@@ -291,18 +291,7 @@ velorin_row() {
   screenshot "$shot1"
   sleep 0.5
   screenshot "$shot2"
-  read -r lit1 tint1 < <(lit "$shot1" "$crop")
-  read -r lit2 tint2 < <(lit "$shot2" "$crop")
-  [[ $lit1 -ge 20 && $lit1 -le 2000 ]]
-  verdict "$tag: first screenshot: 20 to 2000 dots on black" "$lit1 pixels not black"
-  [[ $lit2 -ge 20 && $lit2 -le 2000 ]]
-  verdict "$tag: second screenshot: 20 to 2000 dots on black" "$lit2 pixels not black"
-  [[ $tint1 = 0 && $tint2 = 0 ]]
-  verdict "$tag: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
-  moved=$(changed "$shot1" "$shot2" "$crop")
-  echo "# $tag: client area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
-  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
-  verdict "$tag: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+  moving_picture "$tag" dots "$shot1" "$shot2" "$crop" 0.5
 
   match_frames "after the attempts"
 
@@ -418,24 +407,16 @@ plenwick_row() {
   screenshot "$shot1"
   sleep 0.3
   screenshot "$shot2"
-  read -r lit1 tint1 black1 ncol1 < <(pixel_census "$shot1")
-  read -r lit2 tint2 _ ncol2 < <(pixel_census "$shot2")
-  echo "# $p: run 1: $lit1 then $lit2 pixels not black, in $ncol1 and $ncol2 colours"
+  read -r _ _ black1 ncol1 < <(pixel_census "$shot1")
+  read -r _ _ _ ncol2 < <(pixel_census "$shot2")
+  echo "# $p: run 1: $ncol1 and $ncol2 colours"
   # 50 discs of at most 6x6 px: at most 1800 lit pixels, and a handful of discs
   # may be out of sight, but a few dozen pixels are always there.
-  [[ $lit1 -ge 20 && $lit1 -le 1800 ]]
-  verdict "$p: first screenshot: 20 to 1800 disc pixels" "$lit1 pixels not black"
-  [[ $lit2 -ge 20 && $lit2 -le 1800 ]]
-  verdict "$p: second screenshot: 20 to 1800 disc pixels" "$lit2 pixels not black"
+  moving_picture "$p" discs "$shot1" "$shot2" "" 0.3
   [[ $black1 -ge $((screen_px - 1800)) ]]
   verdict "$p: all other pixels are pure black" "$black1 of $screen_px black"
   [[ $ncol1 -ge 5 && $ncol1 -le 50 ]]
   verdict "$p: 5 to 50 disc colours (one per disc, no blending)" "$ncol1 colours"
-  [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
-  verdict "$p: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
-  moved=$(changed "$shot1" "$shot2")
-  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
-  verdict "$p: the discs move between screenshots 0.3 s apart" "$moved pixels differ"
   shared=$(comm -12 <(colours "$shot1") <(colours "$shot2") | wc -l)
   [[ $shared -ge $((ncol1 / 2)) ]]
   verdict "$p: a disc keeps its colour while it falls" "$shared of $ncol1 colours seen again"

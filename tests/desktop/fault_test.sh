@@ -36,7 +36,7 @@ make_artifacts window-faults
 # window that has just grown shows what was there before until the program
 # paints it); then a second shot 0.5 s later, and the picture must move.
 drawing() {
-  local name=$1 w=$2 kind=$3 crop a b lit1 tint1 lit2 tint2 moved max t0 ms i
+  local name=$1 w=$2 kind=$3 crop a b lit1 tint1 max t0 ms i
   crop=$(crop_of "$w")
   if [ -z "$crop" ]; then
     not_ok "$name: its client area is on the screen (saw: $(geometry "$w"))"
@@ -58,27 +58,17 @@ drawing() {
     "$lit1 pixels not black after $ms ms"
   sleep 0.5
   snap "$name-b"; b=$shot
-  read -r lit2 tint2 < <(lit "$b" "$crop")
-  moved=$(changed "$a" "$b" "$crop")
-  echo "# $name: client area $crop: $lit1 then $lit2 pixels not black ($tint1 and $tint2 not grey), $moved changed; $a"
+  echo "# $name: client area $crop; $a"
   [ "$i" -gt 0 ] && echo "# $name: the first shot judged was taken $ms ms in, after $i with more lit pixels"
   if [ "$kind" = dots ]; then
-    [[ $lit1 -ge 5 && $lit2 -ge 5 && $lit2 -le $max ]]
-    verdict "$name: 5 to $max dot pixels on black in both shots" "$lit1 and $lit2"
-    [[ $tint1 -eq 0 && $tint2 -eq 0 ]]
-    verdict "$name: the dots are grey, as velorin draws them" "$tint1 and $tint2 tinted pixels"
+    moving_picture "$name" dots "$a" "$b" "$crop" 0.5 5 5
     local qs
     qs=$(quarters "$b" "$crop")
     [[ " $qs " != *" 0 "* ]]
     verdict "$name: dots in all four quarters of the client area" "$qs pixels not black"
   else
-    [[ $lit1 -ge 20 && $lit2 -ge 20 && $lit2 -le $max ]]
-    verdict "$name: 20 to $max disc pixels on black in both shots" "$lit1 and $lit2"
-    [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
-    verdict "$name: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
+    moving_picture "$name" discs "$a" "$b" "$crop" 0.5 20 5
   fi
-  [[ $moved =~ ^[0-9]+$ && $moved -ge 5 ]]
-  verdict "$name: the picture moves between shots 0.5 s apart" "$moved pixels differ"
 }
 
 # ---------------------------------------------------------------------------
@@ -95,7 +85,8 @@ lost_display() {
   echo "# $name: separate Xvfb on $disp"
   launch "$name-lost" env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog"
   # It must be drawing when the server goes: wait for lit pixels on the screen
-  # (velorin asks to be maximized and, with no window manager, waits 2 s for it).
+  # (velorin asks to be maximized and, with no window manager, opens over the
+  # work area at once).
   lit1=0
   for ((i = 0; i < 20; i++)); do
     sleep 0.3

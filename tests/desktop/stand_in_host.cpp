@@ -3,10 +3,11 @@
 // destroys them when told. Reads one command a line on standard input and
 // answers each with one line on standard output:
 //
-//   make NAME PARENT WxH+X+Y COLOUR [unmapped]  -> the new window's id (0x...)
+//   make NAME PARENT WxH+X+Y COLOUR [unmapped | inputonly]  -> the new window's id (0x...)
 //       PARENT: "root" (an override-redirect window, as a saver host's own)
 //       or an earlier NAME; COLOUR: rrggbb, or "none" for no background,
-//       so a part nobody paints keeps what was there; mapped unless told
+//       so a part nobody paints keeps what was there; mapped unless told;
+//       "inputonly": a window of the InputOnly class, which shows nothing
 //   resize NAME WxH                   -> ok
 //   destroy NAME                      -> ok
 //
@@ -63,15 +64,18 @@ int main() {
       XSetWindowAttributes attributes{};
       unsigned long mask = CWOverrideRedirect;
       attributes.override_redirect = top_level ? True : False;
-      if (colour == "none") {
+      const bool input_only = state == "inputonly";
+      if (input_only) {
+        // An InputOnly window takes no background and no depth.
+      } else if (colour == "none") {
         attributes.background_pixmap = 0;  // None: nothing is painted by the server
         mask |= CWBackPixmap;
       } else {
         attributes.background_pixel = std::strtoul(colour.c_str(), nullptr, 16);
         mask |= CWBackPixel;
       }
-      const Window window = XCreateWindow(display, parent, x, y, width, height, 0, CopyFromParent, InputOutput,
-                                          CopyFromParent, mask, &attributes);
+      const Window window = XCreateWindow(display, parent, x, y, width, height, 0, input_only ? 0 : CopyFromParent,
+                                          input_only ? InputOnly : InputOutput, CopyFromParent, mask, &attributes);
       if (state != "unmapped") XMapWindow(display, window);
       XSync(display, False);
       windows[name] = window;

@@ -5,6 +5,7 @@
 //   virtual_pointer STEP...
 //     move DX DY   move by DX, DY (surface units, may be negative)
 //     button       press and release the left button
+//     wheel        one notch of the wheel, down
 //     wait MS      do nothing for MS milliseconds
 //     hold         print "holding" on stdout, then wait for a line on stdin
 //                  (a test checks something meanwhile, with the device kept)
@@ -47,7 +48,7 @@ std::uint32_t NowMs() {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: virtual_pointer [move DX DY | button | wait MS | hold]...\n");
+  std::fprintf(stderr, "usage: virtual_pointer [move DX DY | button | wheel | wait MS | hold]...\n");
   return 2;
 }
 
@@ -63,7 +64,7 @@ bool Number(const char* text, long& value) {
 int main(int argc, char** argv) {
   // The steps are read whole before anything is sent: a bad one sends nothing.
   struct Step {
-    enum Kind { kMove, kButton, kWait, kHold } kind;
+    enum Kind { kMove, kButton, kWheel, kWait, kHold } kind;
     long a = 0;
     long b = 0;
   };
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
       i += 1;
     } else if (word == "hold") {
       step.kind = Step::kHold;
+    } else if (word == "wheel") {
+      step.kind = Step::kWheel;
     } else if (word != "button") {
       return Usage();
     }
@@ -115,6 +118,12 @@ int main(int argc, char** argv) {
         zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
         zwlr_virtual_pointer_v1_frame(pointer);
         zwlr_virtual_pointer_v1_button(pointer, NowMs(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+        zwlr_virtual_pointer_v1_frame(pointer);
+        break;
+      case Step::kWheel:
+        // A mouse wheel's notch: 15 units of scroll, one discrete step.
+        zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+        zwlr_virtual_pointer_v1_axis_discrete(pointer, NowMs(), WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(15), 1);
         zwlr_virtual_pointer_v1_frame(pointer);
         break;
       case Step::kWait:

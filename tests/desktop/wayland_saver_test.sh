@@ -101,7 +101,7 @@ end_run "$pid"
 
 # ---------------------------------------------------------------------------
 # The pointer (a virtual pointer device, made anew by each run of the
-# client): a button ends the saver, and so does a move of more than 4 px from
+# client): a button or the wheel ends the saver, and so does a move of more than 4 px from
 # where the pointer came in, but not a smaller one. Before the saver starts,
 # the pointer is put at 100,100 (pushed into the layout's top left corner,
 # then moved), well inside the first output; with the saver up, the device's
@@ -159,6 +159,7 @@ moves of 2 px back and forth|move 2 0 wait 300 move -2 0 wait 300 move 2 2 wait 
 a move of 5 px|move 5 0|yes
 a move of 3 px across and 4 down (5 px)|move 3 4|yes
 a button|button|yes
+a wheel turn|wheel|yes
 EOF_POINTER
 
 # ---------------------------------------------------------------------------

@@ -106,16 +106,7 @@ if wait_window 10 '.visible'; then
   wayland_screenshot "$shot1"
   sleep 0.5
   wayland_screenshot "$shot2"
-  read -r lit1 tint1 < <(lit "$shot1" "$crop")
-  read -r lit2 tint2 < <(lit "$shot2" "$crop")
-  moved=$(changed "$shot1" "$shot2" "$crop")
-  echo "# drawing area $crop: $lit1 then $lit2 pixels not black, $moved pixels changed"
-  [[ $lit1 -ge 20 && $lit1 -le 2000 && $lit2 -ge 20 && $lit2 -le 2000 ]]
-  verdict "velorin: the window is black with 20 to 2000 dot pixels, in both screenshots" "$lit1 and $lit2 pixels not black"
-  [[ $tint1 -eq 0 && $tint2 -eq 0 ]]
-  verdict "velorin: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
-  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
-  verdict "velorin: the dots move between screenshots 0.5 s apart" "$moved pixels differ"
+  moving_picture velorin dots "$shot1" "$shot2" "$crop" 0.5
   match_velorin velorin-match "$shot2" 1
   no_gl_checks velorin
 
@@ -222,19 +213,9 @@ if wait_window 10 '.visible'; then
   wayland_screenshot "$shot1"
   sleep 0.3
   wayland_screenshot "$shot2"
-  whole="${screen_w}x${screen_h}+0+0"
-  read -r lit1 tint1 < <(lit "$shot1" "$whole")
-  read -r lit2 tint2 < <(lit "$shot2" "$whole")
-  moved=$(changed "$shot1" "$shot2")
-  echo "# screen: $lit1 then $lit2 pixels not black ($tint1 and $tint2 not grey), $moved pixels changed"
   # 50 discs of at most 6x6 px: at most 1800 lit pixels, a few dozen at
   # least; where the drawing area did not reach, sway would show grey.
-  [[ $lit1 -ge 20 && $lit1 -le 1800 && $lit2 -ge 20 && $lit2 -le 1800 ]]
-  verdict "plenwick: the screen is black with 20 to 1800 disc pixels, in both screenshots" "$lit1 and $lit2 pixels not black"
-  [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
-  verdict "plenwick: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
-  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
-  verdict "plenwick: the discs move between screenshots 0.3 s apart" "$moved pixels differ"
+  moving_picture plenwick discs "$shot1" "$shot2" "${screen_w}x${screen_h}+0+0" 0.3
   no_gl_checks plenwick
 else
   not_ok "plenwick: a window appears within 10 s"

@@ -56,7 +56,8 @@ XVFB_ARGS="-extension MIT-SHM" start_bare_xvfb 1024x768 || { not_ok "an Xvfb wit
 export DISPLAY=$BARE_XVFB_DISPLAY
 if xdpyinfo | grep -q MIT-SHM; then not_ok "the Xvfb offers no MIT-SHM"; else ok "the Xvfb offers no MIT-SHM"; fi
 launch velorin-noshm "$velorin"
-# With no window manager velorin waits 2 s for a maximize that never comes.
+# With no window manager velorin opens over the work area at once; the sleep
+# lets a few frames go out before they are matched.
 wait_until 10 _velorin_window
 sleep 3
 matches no-shm

@@ -89,6 +89,33 @@ quarters_lit() {
   [[ " $(quarters "$1" "$2") " != *" 0 "* ]]
 }
 
+# moving_picture NAME KIND A B CROP APART [LEAST_LIT [LEAST_MOVED]]: three
+# checks (tap.sh) of a picture shot twice, APART seconds apart, judged in CROP
+# (the whole image when empty): in both shots LEAST_LIT (20) to the most that
+# KIND lights on black (dots: velorin's 2000 dot pixels; discs: plenwick's 50
+# discs of at most 6x6 px, 1800); dots grey or white, discs with at least 10
+# coloured pixels in each; at least LEAST_MOVED (10) pixels changed between them.
+moving_picture() {
+  local name=$1 kind=$2 a=$3 b=$4 crop=$5 apart=$6 least=${7:-20} least_moved=${8:-10}
+  local most lit1 tint1 lit2 tint2 moved
+  if [ "$kind" = dots ]; then most=2000; else most=1800; fi
+  read -r lit1 tint1 < <(lit "$a" "$crop")
+  read -r lit2 tint2 < <(lit "$b" "$crop")
+  moved=$(changed "$a" "$b" "$crop")
+  echo "# $name: ${crop:-the whole image}: $lit1 then $lit2 pixels not black ($tint1 and $tint2 not grey), $moved changed"
+  [[ $lit1 -ge $least && $lit1 -le $most && $lit2 -ge $least && $lit2 -le $most ]]
+  verdict "$name: $least to $most ${kind%s} pixels on black in both shots" "$lit1 and $lit2 pixels not black"
+  if [ "$kind" = dots ]; then
+    [[ $tint1 -eq 0 && $tint2 -eq 0 ]]
+    verdict "$name: the dots are grey or white" "$tint1 and $tint2 tinted pixels"
+  else
+    [[ $tint1 -ge 10 && $tint2 -ge 10 ]]
+    verdict "$name: the discs are coloured, not only grey" "$tint1 and $tint2 pixels not grey"
+  fi
+  [[ $moved =~ ^[0-9]+$ && $moved -ge $least_moved ]]
+  verdict "$name: the picture moves between shots $apart s apart" "$moved pixels differ"
+}
+
 # kind_of PROGRAM: what its picture is made of: dots (velorin) or discs (plenwick).
 kind_of() { if [ "$1" = velorin ]; then echo dots; else echo discs; fi; }
 

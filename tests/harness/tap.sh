@@ -54,8 +54,18 @@ failures=0
 ok() { checks=$((checks + 1)); echo "ok - $1"; _tap_recorded=1; }
 # not_ok NAME: count a check that failed and print its line.
 not_ok() { checks=$((checks + 1)); failures=$((failures + 1)); echo "not ok - $1"; _tap_recorded=1; }
-# skip NAME WHY: count a check that cannot be made here, as TAP's "# skip".
-skip() { checks=$((checks + 1)); echo "ok - $1 # skip: $2"; _tap_recorded=1; }
+# skip NAME WHY: count a check that cannot be made here, as TAP's "# skip";
+# in CI (VELORIN_CI=1), where every check can be made, as a failure, as
+# skip_all does there.
+skip() {
+  if [ "${VELORIN_CI:-0}" != 0 ]; then
+    not_ok "$1 (it cannot be checked here: $2)"
+    return
+  fi
+  checks=$((checks + 1))
+  echo "ok - $1 # skip: $2"
+  _tap_recorded=1
+}
 # verdict NAME SEEN: ok when the command just before it succeeded, else not ok showing the value SEEN.
 #
 # SEEN is often a command substitution ("$(lit "$shot")"), and bash sets $?

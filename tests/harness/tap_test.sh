@@ -52,7 +52,9 @@ a function as the check between two verdicts|g() { [ 1 = 1 ]; }; true; verdict a
 a group as the check between two verdicts|true; verdict a x; { [ 1 = 2 ]; }; verdict b y; finish|ok - a\nnot ok - b (saw: y)\n1..2\n# 1 of 2 checks failed|1
 an assignment as the check between two verdicts, with nothing on stderr|true; verdict a x; v=1; verdict b y; finish|ok - a\nok - b\n1..2|0
 check runs its command|check a false; check b true; finish|not ok - a\nok - b\n1..2\n# 1 of 2 checks failed|1
-skip counts as a check, not a failure|skip a "no display"; finish|ok - a # skip: no display\n1..1|0
+skip counts as a check, not a failure|VELORIN_CI=0; skip a "no display"; finish|ok - a # skip: no display\n1..1|0
+in CI a skip is a failure|VELORIN_CI=1; skip a "no display"; ok b; finish|not ok - a (it cannot be checked here: no display)\nok - b\n1..2\n# 1 of 2 checks failed|1
+in CI a skip is followed by no verdict of its own|VELORIN_CI=1; skip a "no display"; verdict b y; finish|not ok - a (it cannot be checked here: no display)\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 2 of 2 checks failed|1
 EOF_CASES
 
 echo "1..$cases"

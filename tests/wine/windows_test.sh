@@ -28,7 +28,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool \
+require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool xmessage \
   strings od flock file xdotool wmctrl xprop xwininfo import convert compare
 
 run_dir=$work/run
@@ -66,19 +66,28 @@ for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   [ -f "$exe" ] || { not_ok "the build made $exe"; finish; }
 done
 
-# --- Imports: nothing beyond Windows' own DLLs ------------------------------
-system_dlls=" kernel32.dll user32.dll gdi32.dll msvcrt.dll ole32.dll oleaut32.dll advapi32.dll "
+# --- Imports: each executable only the system DLLs it needs ------------------
+# The windows draw with GDI and user32; the renderer writes PNG files through
+# WIC (ole32) and opens no window. A new import is a new dependency to
+# decide on, so it fails here until it is allowed for that executable.
+declare -A allowed_dlls=(
+  [velorin.exe]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [plenwick.exe]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [Velorin.scr]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [Plenwick.scr]=" kernel32.dll user32.dll gdi32.dll msvcrt.dll "
+  [render.exe]=" kernel32.dll msvcrt.dll ole32.dll "
+)
 for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   name=$(basename "$exe")
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   foreign=
   for dll in $dlls; do
-    [[ $system_dlls == *" $dll "* ]] || foreign="$foreign $dll"
+    [[ ${allowed_dlls[$name]} == *" $dll "* ]] || foreign="$foreign $dll"
   done
   if [ -n "$dlls" ] && [ -z "$foreign" ]; then
-    ok "$name imports only system DLLs: $(echo $dlls)"
+    ok "$name imports only the system DLLs it needs: $(echo $dlls)"
   else
-    not_ok "$name imports only system DLLs (foreign:${foreign:- none}; all: $(echo $dlls))"
+    not_ok "$name imports only the system DLLs it needs (not allowed:${foreign:- none}; all: $(echo $dlls))"
   fi
 done
 subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p'; }
@@ -301,10 +310,33 @@ else
   show_stderr plenwick
 fi
 
+# A key already down when the window gets the focus (its auto-repeat comes
+# as presses) is no press: only once released and pressed again does it end
+# Plenwick (the run contract's row "a key held at focus, released, pressed").
+xdotool keydown a 2>/dev/null
+launch plenwick-held wine "$plenwick"
+if window_named '^Cazimel$' 60 "$pid"; then
+  sleep 2
+  check "plenwick.exe goes on while a key held since before its window is down" kill -0 "$pid"
+  xdotool keyup a 2>/dev/null
+  sleep 1
+  check "plenwick.exe goes on after that key's release" kill -0 "$pid"
+  xdotool key a 2>/dev/null
+  ended_status "$pid" 15 || kill_now "$pid"
+  check "plenwick.exe ends on the key pressed again with status 0 (status ${status})" test "$status" = 0
+else
+  not_ok "plenwick.exe opens its window with a key held"
+  kill_now "$pid"
+  show_stderr plenwick-held
+fi
+xdotool keyup a 2>/dev/null
+
 # --- The screen savers under wine -----------------------------------------------
 # /s: topmost and borderless over the screen, the picture in it; a move of
-# the mouse by 2 px goes unnoticed, a key or a move by 20 px ends it with 0.
-for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenwick$ move"; do
+# the mouse by 2 px goes unnoticed, a key, a move by 20 px, a button or a
+# turn of the wheel ends it with 0.
+for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenwick$ move" \
+  "velorin $velorin_scr ^Velorin$ wheel" "plenwick $plenwick_scr ^Plenwick$ button"; do
   read -r program scr title ending <<<"$entry"
   name=$(basename "$scr")
   xdotool mousemove 100 100 2>/dev/null
@@ -324,19 +356,44 @@ for entry in "velorin $velorin_scr ^Velorin$ key" "plenwick $plenwick_scr ^Plenw
     xdotool mousemove 102 101 2>/dev/null
     sleep 1
     check "$name /s goes on after the mouse moved 2 px" kill -0 "$pid"
-    if [ "$ending" = key ]; then
-      xdotool key a 2>/dev/null
-    else
-      xdotool mousemove 120 100 2>/dev/null
-    fi
+    case $ending in
+      key) xdotool key a 2>/dev/null; what="key" ;;
+      move) xdotool mousemove 120 100 2>/dev/null; what="20 px move of the mouse" ;;
+      wheel) xdotool click 5 2>/dev/null; what="turn of the wheel" ;;
+      button) xdotool click 1 2>/dev/null; what="click" ;;
+    esac
     ended_status "$pid" 10 || kill_now "$pid"
-    check "$name /s ends on a $([ "$ending" = key ] && echo key || echo "20 px move of the mouse") with status 0 (status ${status})" test "$status" = 0
+    check "$name /s ends on a $what with status 0 (status ${status})" test "$status" = 0
   else
     not_ok "$name /s opens its window"
     kill_now "$pid"
     show_stderr "$program-scr"
   fi
 done
+
+# /s ends when another program takes the focus: here an X client's window,
+# activated by the window manager.
+launch velorin-scr-focus wine "$velorin_scr" /s
+if window_named '^Velorin$' 60 "$pid"; then
+  sleep 2
+  xmessage -name focus-taker "another program" >/dev/null 2>&1 &
+  taker=$!
+  taker_window=
+  for ((i = 0; i < 50; i++)); do
+    taker_window=$(xdotool search --onlyvisible --classname focus-taker 2>/dev/null | head -n 1)
+    [ -n "$taker_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$taker_window" ] && timeout 5 xdotool windowactivate "$taker_window" >/dev/null 2>&1
+  ended_status "$pid" 10 || kill_now "$pid"
+  check "Velorin.scr /s ends with status 0 when another program takes the focus (status ${status})" test "$status" = 0
+  kill "$taker" 2>/dev/null
+  wait "$taker" 2>/dev/null
+else
+  not_ok "Velorin.scr /s opens its window (focus case)"
+  kill_now "$pid"
+  show_stderr velorin-scr-focus
+fi
 
 # A form that unloads in its Load (tests/wine/unloading_form.cpp, built
 # with the rest): the desktop window and the screen saver (/s) end with 0 at
