@@ -45,6 +45,14 @@ class XDesktopPort final : public XPort {
   // A program's new window gets the keyboard: asked of the window manager,
   // or set directly where there is none.
   void TakeFocus();
+  // A while after the first map: a full-screen window that is not over its
+  // monitor asks for the state once more (awesome places one that is full
+  // screen at map time below its bar, one asking afterwards at 0,0); a
+  // window the window manager left without the focus takes it itself
+  // (openbox focuses no new window that skips the taskbar, and refuses an
+  // untrusted client's _NET_ACTIVE_WINDOW).
+  void CheckShown();
+  static constexpr std::int64_t kShownCheckDelay = 200'000'000;
 
   void HandleEvent(Runner& runner, const XEvent& event) override;
   void AfterEvents(Runner& runner) override;
@@ -69,6 +77,15 @@ class XDesktopPort final : public XPort {
   int client_y_ = 0;
   WindowFrame frame_;
   bool full_screen_ = false;
+  // The primary monitor, which a full-screen window covers.
+  PixelRect monitor_;
+  // A full-screen window first shown elsewhere than over its monitor
+  // (awesome puts one full screen at map time below its bar) asks once more.
+  std::int64_t mapped_at_ = 0;
+  bool shown_checked_ = false;
+  // The server's time of the last property change of the window (a time of
+  // the window's own to ask for the focus with, as ICCCM wants).
+  Time server_time_ = CurrentTime;
   bool wants_maximize_ = false;
   int normal_width_ = 0;
   int normal_height_ = 0;

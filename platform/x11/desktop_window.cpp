@@ -27,26 +27,36 @@ int ShiftOfState(unsigned state) {
 }  // namespace
 
 std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
-  if (!ever_mapped_ || !placement_) return std::nullopt;
-  return placement_->Deadline();
+  if (!ever_mapped_) return std::nullopt;
+  std::optional<std::int64_t> deadline;
+  if (placement_) deadline = placement_->Deadline();
+  if (!shown_checked_) {
+    const std::int64_t check = mapped_at_ + kShownCheckDelay;
+    deadline = deadline ? std::min(*deadline, check) : check;
+  }
+  return deadline;
 }
 
 void XDesktopPort::ShowPlacement() {
   placement_->Seen(Now(), {client_x_, client_y_, width_, height_}, frame_);
 }
 
-// The window is on the screen once it has its final place: Activate waits
-// for it, so the first frame already sees the final size. A placement that
-// starts again later (another window manager) settles on the running window.
+// The window is on the screen once it is mapped at the size it is to have:
+// Activate waits for that, so the first frame already sees the final size,
+// but not for the window manager to settle where the window goes. A
+// placement that starts again later (another window manager) settles on the
+// running window.
 void XDesktopPort::AfterEvents(Runner& runner) {
   if (!ever_mapped_) return;
+  const std::int64_t now = Now();
+  if (!shown_checked_ && now >= mapped_at_ + kShownCheckDelay) CheckShown();
   if (!placement_) {
     if (!runner.IsOnScreen(0)) runner.OnScreen(0);
     return;
   }
   ShowPlacement();
-  const std::int64_t now = Now();
-  if (placement_->Settle(now) && !runner.IsOnScreen(0)) runner.OnScreen(0);
+  const bool settled = placement_->Settle(now);
+  if ((settled || placement_->HasSize()) && !runner.IsOnScreen(0)) runner.OnScreen(0);
   placement_->Keep(now);
 }
 
@@ -98,6 +108,7 @@ void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {
 void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
   const XPropertyEvent& event = whole.xproperty;
   if (event.window == window_) {
+    server_time_ = event.time;
     if (event.atom == frame_extents_) ReadFrame(runner);
     // A fixed tool window is not minimized: it comes straight back.
     if (event.atom == wm_state_ && fixes_size_ && event.state == PropertyNewValue && Iconic()) wm_->Restore();
@@ -144,6 +155,7 @@ void XDesktopPort::Mapped() {
   // window over) change nothing of ours.
   if (ever_mapped_) return;
   ever_mapped_ = true;
+  mapped_at_ = Now();
   // The maximized or full-screen state again, as a request: a window
   // manager that took the window over before reading the property still
   // hears it.

@@ -106,6 +106,25 @@ void XDesktopPort::TakeFocus() {
              &request);
 }
 
+void XDesktopPort::CheckShown() {
+  shown_checked_ = true;
+  Display* display = TheDisplay();
+  if (full_screen_ && wm_->Present() &&
+      (client_x_ != monitor_.x || client_y_ != monitor_.y || width_ != monitor_.width || height_ != monitor_.height)) {
+    wm_->AskFullScreen(true);
+  }
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window_, &attributes) == 0 || attributes.map_state != IsViewable) return;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == window_) return;
+  // The input hint says the window takes the focus itself: set with a time
+  // of the window's own, never CurrentTime, and only on the viewable window.
+  XSetInputFocus(display, window_, RevertToParent, server_time_);
+  XFlush(display);
+}
+
 // The size and place when not maximized are the outer ones, frame and title
 // bar included, in twips at the desktop's DPI: the drawing area is what is
 // left inside the frame the window manager says it will add.
@@ -116,10 +135,11 @@ void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_
   wm_->AskFrame(frame);
   normal_width_ = std::max(1, outer_width - frame.left - frame.right);
   normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
-  const int screen_width = DisplayWidth(display, DefaultScreen(display));
-  const int screen_height = DisplayHeight(display, DefaultScreen(display));
-  int outer_x = (screen_width - outer_width) / 2;
-  int outer_y = (screen_height - outer_height) / 2;
+  // Centred on the primary monitor: on two, the middle of the whole screen
+  // is the seam between them.
+  const PixelRect primary = Monitors(display).front();
+  int outer_x = primary.x + (primary.width - outer_width) / 2;
+  int outer_y = primary.y + (primary.height - outer_height) / 2;
   if (properties.start_up_position == StartUpPosition::Manual) {
     outer_x = PixelsOfTwips(properties.left, twips_per_pixel);
     outer_y = PixelsOfTwips(properties.top, twips_per_pixel);
@@ -163,19 +183,28 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   wants_maximize_ = maximized && !borderless;
   const double twips_per_pixel = TwipsPerPixel(XftDpi(display));
 
-  // A full-screen window has the screen's size from the start, so Load
-  // already sees it; any other starts at its normal size.
-  width_ = full_screen_ ? DisplayWidth(display, screen) : std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
-  height_ = full_screen_ ? DisplayHeight(display, screen) : std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
+  // A full-screen window covers the primary monitor (the screen a desktop's
+  // full-screen window means when nothing else is said) from the start, so
+  // Load already sees its size, and a window manager makes it full screen
+  // on the monitor it is on; any other starts at its normal size.
+  monitor_ = Monitors(display).front();
+  width_ = full_screen_ ? monitor_.width : std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
+  height_ = full_screen_ ? monitor_.height : std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
+  const int x = full_screen_ ? monitor_.x : 0;
+  const int y = full_screen_ ? monitor_.y : 0;
+  client_x_ = x;
+  client_y_ = y;
   XSetWindowAttributes attributes{};
-  attributes.background_pixmap = None;  // every pixel comes from the canvas
+  // Black until the canvas is drawn, and where the server uncovers a part
+  // of the window before the next frame reaches it: never what was behind.
+  attributes.background_pixel = BlackPixel(display, screen);
   attributes.border_pixel = 0;
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                           KeymapStateMask | PropertyChangeMask;
-  window_ = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width_),
+  window_ = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width_),
                           static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
-                          CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+                          CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
   if (window_ == 0) {
     ReportStartupFailure(program_, StartupFailure::NoWindow, "XCreateWindow failed");
     return false;
@@ -198,7 +227,7 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
     if (manager_check_ == 0) {
       // Nobody will maximize it: it opens over the work area, so that the
       // first frame is already drawn at that size.
-      const PixelRect area = wm_->WorkArea();
+      const PixelRect area = wm_->WorkArea({client_x_, client_y_, width_, height_});
       client_x_ = area.x;
       client_y_ = area.y;
       width_ = area.width;
