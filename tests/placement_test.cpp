@@ -26,6 +26,7 @@ struct Manner {
   bool grants_maximize = true;     // a maximize request gets the work area
   bool client_at_corner = false;   // a configure puts the client area, not the frame, at the corner asked
   bool answers = true;             // it acts on requests at all
+  bool states_kept = true;         // a granted maximize shows in the window's state
   WindowFrame frame{1, 20, 1, 1};
 };
 
@@ -74,6 +75,7 @@ class StandIn final : public PlacementPeer {
     // leaves it in the window's state (i3).
     state_maximized = true;
     if (!manner.supports_maximized || !manner.grants_maximize || fixed) return;
+    state_maximized = manner.states_kept;
     client = {kWorkArea.x + frame.left, kWorkArea.y + frame.top, kWorkArea.width - frame.left - frame.right,
               kWorkArea.height - frame.top - frame.bottom};
   }
@@ -117,9 +119,11 @@ void Map(MaximizedPlacement& placement, StandIn& wm) {
 }
 
 const Manner kGrants{};  // openbox, xfwm4, fluxbox: maximizes over the work area
-const Manner kTilingFloat{false, false, true, true, {2, 18, 2, 2}};  // i3: no maximized states
-const Manner kTilingFloatWide{false, false, true, true, {4, 22, 4, 4}};  // herbstluftwm
-const Manner kSilent{true, true, false, false, {}};  // present, and never acts on anything
+const Manner kTilingFloat{false, false, true, true, true, {2, 18, 2, 2}};  // i3: no maximized states
+const Manner kTilingFloatWide{false, false, true, true, true, {4, 22, 4, 4}};  // herbstluftwm
+const Manner kSilent{true, true, false, false, true, {}};  // present, and never acts on anything
+// fvwm: maximizes it and leaves the states out of the window's state.
+const Manner kStatesDropped{true, true, false, true, false, {5, 23, 5, 5}};
 
 struct Row {
   const char* name;
@@ -133,11 +137,12 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
   const Row rows[] = {
       {"no window manager: the window fills the screen itself", std::nullopt, std::nullopt, kScreen, 0},
       {"one that maximizes it", kGrants, std::nullopt, kWorkArea, 0},
+      {"fvwm: maximized without the states in the window's state", kStatesDropped, std::nullopt, kWorkArea, 0},
       {"i3: no maximized states, the client area put at the corner asked", kTilingFloat, std::nullopt, kWorkArea,
        20 * kMs},
       {"herbstluftwm: the same with a wider frame", kTilingFloatWide, std::nullopt, kWorkArea, 20 * kMs},
       {"one arriving later", std::nullopt, kGrants, kWorkArea, 0},
-      {"one replaced by another with another frame", kGrants, Manner{true, true, false, true, {4, 24, 4, 4}},
+      {"one replaced by another with another frame", kGrants, Manner{true, true, false, true, true, {4, 24, 4, 4}},
        kWorkArea, 0},
       {"one replaced by i3", kGrants, kTilingFloat, kWorkArea, 0},
   };

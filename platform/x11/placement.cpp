@@ -109,7 +109,11 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       // Granted: the maximized state and a new size that has stayed a while.
       if (resized && adopted_ && now - resized_at_ < kSizeQuiet) return false;
       const bool maximized = wm_.SupportsMaximized() && wm_.ReportsMaximized();
-      const bool arrived = resized && maximized;
+      // fvwm maximizes the window as it maps it and leaves both states out
+      // of its _NET_WM_STATE: a frame that covers the work area exactly
+      // shows the grant as well.
+      const bool arrived =
+          resized && wm_.SupportsMaximized() && (maximized || Outer() == wm_.WorkArea(client_));
       // A window manager that adopts the window at the size it already has
       // (one replacing another) changes nothing to see: its state says it.
       // On a first map the state may still be the window's own request,
