@@ -119,9 +119,21 @@ void XDesktopPort::CheckShown() {
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
   if (focus == window_) return;
-  // The input hint says the window takes the focus itself: set with a time
-  // of the window's own, never CurrentTime, and only on the viewable window.
-  XSetInputFocus(display, window_, RevertToParent, server_time_);
+  // The input hint says the window takes the focus itself. ICCCM wants a
+  // time, never CurrentTime, and the server ignores one older than its last
+  // focus change (the window manager's own, after the map): a fresh one
+  // comes from a change to a property of the window's own.
+  const Atom stamp = Intern("_DESKTOP_PORT_TIME");
+  XChangeProperty(display, window_, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+  XEvent notify{};
+  XIfEvent(
+      display, &notify,
+      [](Display*, XEvent* event, XPointer atom) {
+        return static_cast<Bool>(event->type == PropertyNotify &&
+                                 event->xproperty.atom == *reinterpret_cast<const Atom*>(atom));
+      },
+      reinterpret_cast<XPointer>(const_cast<Atom*>(&stamp)));
+  XSetInputFocus(display, window_, RevertToParent, notify.xproperty.time);
   XFlush(display);
 }
 

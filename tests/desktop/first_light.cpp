@@ -3,13 +3,16 @@
 // viewable, then reads its client area off the screen every 10 ms until it
 // is a picture of a few lit points on black (stars, discs). Prints
 //
-//   shown <ms from the start to viewable> first <ms from viewable to the picture> uncovered <samples>
+//   shown <ms from the start to viewable> first <ms from viewable to the picture> uncovered <samples> other <samples>
 //
-// where "uncovered" counts the samples before the picture whose area was
-// not black (what was behind the window showing through). Exits 1, saying
-// why on stderr, when no window or no picture came within SECONDS.
+// where "uncovered" counts the samples before the picture with 1 % of the
+// area or more in BEHIND, the colour of what lies behind the window (the
+// root's), showing through, and "other" those that were neither that nor
+// the picture (a program's own first paint in its background colour).
+// The first such sample of each kind is described on stderr. Exits 1,
+// saying why on stderr, when no window or no picture came within SECONDS.
 //
-//   first_light PID SECONDS          (DISPLAY names the X server)
+//   first_light PID SECONDS BEHIND    (BEHIND as RRGGBB; DISPLAY names the X server)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -60,11 +63,12 @@ double Ms(Clock::duration duration) { return std::chrono::duration<double, std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: first_light PID SECONDS\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: first_light PID SECONDS BEHIND\n");
     return 2;
   }
   const long pid = std::atol(argv[1]);
+  const unsigned long behind = std::strtoul(argv[3], nullptr, 16) & 0xFFFFFF;
   const auto limit = std::chrono::duration<double>(std::atof(argv[2]));
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -91,33 +95,65 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  int uncovered = 0;
+  int uncovered = 0, other = 0;
+  // Where the window is, asked before and after each sample: one taken
+  // while a window manager moves or resizes the window is left out, since
+  // part of it may lie beside the window.
+  const auto place = [&](XWindowAttributes& attributes, int& x, int& y) {
+    Window child = 0;
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+  };
   while (Clock::now() - start <= limit) {
     XWindowAttributes attributes{};
     int x = 0, y = 0;
-    Window child = 0;
-    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
-        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
+    if (place(attributes, x, y)) {
       const int left = std::max(0, x), top = std::max(0, y);
       const int right = std::min(screen_width, x + attributes.width);
       const int bottom = std::min(screen_height, y + attributes.height);
       if (right > left && bottom > top) {
         if (XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(right - left),
                                       static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap)) {
-          long lit = 0;
+          long lit = 0, behind_seen = 0;
+          int lit_left = image->width, lit_top = image->height, lit_right = -1, lit_bottom = -1;
+          unsigned long colour = 0;
           for (int row = 0; row < image->height; ++row) {
             for (int column = 0; column < image->width; ++column) {
-              if ((XGetPixel(image, column, row) & 0xFFFFFF) != 0) ++lit;
+              const unsigned long pixel = XGetPixel(image, column, row) & 0xFFFFFF;
+              if (pixel == 0) continue;
+              ++lit;
+              if (pixel == behind) ++behind_seen;
+              colour = pixel;
+              lit_left = std::min(lit_left, column);
+              lit_right = std::max(lit_right, column);
+              lit_top = std::min(lit_top, row);
+              lit_bottom = std::max(lit_bottom, row);
             }
           }
           const long area = static_cast<long>(image->width) * image->height;
           XDestroyImage(image);
+          XWindowAttributes after{};
+          int after_x = 0, after_y = 0;
+          if (!place(after, after_x, after_y) || after_x != x || after_y != y || after.width != attributes.width ||
+              after.height != attributes.height) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+          }
           // A few lit points on black: at least 5, at most 1 % of the area.
           if (lit >= 5 && lit * 100 <= area) {
-            std::printf("shown %.0f first %.0f uncovered %d\n", Ms(shown - start), Ms(Clock::now() - shown), uncovered);
+            std::printf("shown %.0f first %.0f uncovered %d other %d\n", Ms(shown - start), Ms(Clock::now() - shown),
+                        uncovered, other);
             return 0;
           }
-          if (lit * 100 > area) ++uncovered;
+          if (lit * 100 > area) {
+            // What showed, for the log: how much, where in the window, one colour of it.
+            const bool through = behind_seen * 100 >= area;
+            if ((through ? uncovered++ : other++) == 0) {
+              std::fprintf(stderr, "first_light: %s %.0f ms after it appeared: %ld of %ld pixels not black (%ld of the colour behind), in %dx%d+%d+%d, #%06lx\n",
+                           through ? "uncovered" : "other", Ms(Clock::now() - shown), lit, area, behind_seen,
+                           lit_right - lit_left + 1, lit_bottom - lit_top + 1, lit_left, lit_top, colour);
+            }
+          }
         }
       }
     }

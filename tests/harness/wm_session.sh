@@ -69,8 +69,14 @@ RULES
       ;;
     awesome) awesome ${2:+"$2"} >>"$log" 2>&1 & ;;
     fvwm) fvwm ${2:+"$2"} >>"$log" 2>&1 & ;;
-    # fluxbox keeps its settings under HOME: a home of the session's own.
-    fluxbox) HOME=$WM_SESSION_DIR fluxbox >>"$log" 2>&1 & ;;
+    # fluxbox keeps its settings under HOME: a home of the session's own,
+    # where its style leaves the root's background alone (setting its
+    # wallpaper fails here and says so in a window).
+    fluxbox)
+      mkdir -p "$WM_SESSION_DIR/.fluxbox"
+      echo "background: none" >"$WM_SESSION_DIR/.fluxbox/overlay"
+      HOME=$WM_SESSION_DIR fluxbox >>"$log" 2>&1 &
+      ;;
     *) echo "wm_session: unknown window manager '$1'" >&2; return 1 ;;
   esac
   wm_main=$!
