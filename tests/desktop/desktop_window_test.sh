@@ -471,7 +471,7 @@ stop_run() {
 }
 
 # start_run NAME: start plenwick, wait up to 10 s for its visible window and
-# up to 3 s more for it to cover the screen; the first run's first picture is
+# up to 3 s more for it to cover the screen (or $plenwick_rect, where set); the first run's first picture is
 # timed (watch_first_light). Sets pid and wid; returns 1
 # (and says why) when no window appears.
 start_run() {
@@ -482,7 +482,7 @@ start_run() {
   light_pid=
   [ "$1" = run1 ] && watch_first_light "$1" "$pid"
   find_window plenwick 10 || { show_stderr "$1"; end_run "$light_pid"; stop_run; return 1; }
-  wait_geometry "$wid" "0 0 $screen_w $screen_h" 3
+  wait_geometry "$wid" "${plenwick_rect:-0 0 $screen_w $screen_h}" 3
   read -r win_x win_y win_w win_h <<<"$geo"
   return 0
 }
@@ -715,6 +715,7 @@ two_monitor_row() {
   verdict "$tag: velorin draws 20 to 2000 dots on black" "$lit1 pixels not black in $crop"
   end_runs "$velorin_pid"
 
+  plenwick_rect=$primary
   if ! start_run run1; then
     not_ok "$tag: a visible window of class plenwick appears within 10 s"
     return
@@ -815,6 +816,7 @@ for row in "${rows[@]}"; do
 done
 for i in "${!row_pids[@]}"; do
   wait "${row_pids[$i]}"
+  row_status=$?
   while IFS= read -r line; do
     case $line in
       "ok - "*) checks=$((checks + 1)) ;;
@@ -822,5 +824,12 @@ for i in "${!row_pids[@]}"; do
     esac
     echo "$line"
   done <"$artifacts/${row_names[$i]}.tap"
+  # A row that stopped half-way (a shell error) would otherwise just have
+  # fewer checks.
+  if [ "$row_status" != 0 ]; then
+    checks=$((checks + 1))
+    failures=$((failures + 1))
+    echo "not ok - ${row_names[$i]}: the row runs to its end (it ended with status $row_status)"
+  fi
 done
 finish
