@@ -285,4 +285,40 @@ TEST(Monitors, TheDesktopsWorkAreaIsCutToTheMonitor) {
   }
 }
 
+TEST(Monitors, ADocksStrutTakesItsSideOffTheMonitorsItReaches) {
+  const PixelRect screen{0, 0, 2560, 800};
+  const PixelRect left{0, 0, 1280, 800};
+  const PixelRect right{1280, 0, 1280, 800};
+  Strut bottom_bar_on_left;  // i3bar on the left monitor: 20 px along its bottom
+  bottom_bar_on_left.bottom = 20;
+  bottom_bar_on_left.bottom_start_x = 0;
+  bottom_bar_on_left.bottom_end_x = 1279;
+  Strut top_panel_across;  // a panel along the whole top
+  top_panel_across.top = 24;
+  top_panel_across.top_start_x = 0;
+  top_panel_across.top_end_x = 2559;
+  Strut right_dock;  // a dock down the right edge of the screen
+  right_dock.right = 64;
+  right_dock.right_start_y = 100;
+  right_dock.right_end_y = 699;
+  struct Case {
+    const char* name;
+    PixelRect monitor;
+    std::vector<Strut> struts;
+    PixelRect area;
+  };
+  const Case cases[] = {
+      {"none", left, {}, left},
+      {"a bottom bar on this monitor", left, {bottom_bar_on_left}, {0, 0, 1280, 780}},
+      {"a bottom bar on the other monitor", right, {bottom_bar_on_left}, right},
+      {"a panel across both and a bar", left, {top_panel_across, bottom_bar_on_left}, {0, 24, 1280, 756}},
+      {"a dock at the screen's right edge, on the right monitor", right, {right_dock}, {1280, 0, 1216, 800}},
+      {"that dock, from the left monitor", left, {right_dock}, left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LessStruts(c.monitor, screen, c.struts), c.area);
+  }
+}
+
 }  // namespace

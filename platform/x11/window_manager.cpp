@@ -132,15 +132,78 @@ PixelRect WorkAreaOn(const PixelRect& monitor, const std::optional<PixelRect>& d
   return area.Empty() ? monitor : area;
 }
 
+PixelRect LessStruts(const PixelRect& monitor, const PixelRect& screen, const std::vector<Strut>& struts) {
+  int left = monitor.x, top = monitor.y, right = monitor.Right(), bottom = monitor.Bottom();
+  // Whether the stretch [start, end] of an edge meets [low, high).
+  const auto meets = [](int start, int end, int low, int high) { return start < high && end >= low; };
+  for (const Strut& strut : struts) {
+    if (strut.left > 0 && meets(strut.left_start_y, strut.left_end_y, monitor.y, monitor.Bottom())) {
+      left = std::max(left, screen.x + strut.left);
+    }
+    if (strut.right > 0 && meets(strut.right_start_y, strut.right_end_y, monitor.y, monitor.Bottom())) {
+      right = std::min(right, screen.Right() - strut.right);
+    }
+    if (strut.top > 0 && meets(strut.top_start_x, strut.top_end_x, monitor.x, monitor.Right())) {
+      top = std::max(top, screen.y + strut.top);
+    }
+    if (strut.bottom > 0 && meets(strut.bottom_start_x, strut.bottom_end_x, monitor.x, monitor.Right())) {
+      bottom = std::min(bottom, screen.Bottom() - strut.bottom);
+    }
+  }
+  const PixelRect area{left, top, right - left, bottom - top};
+  return area.Empty() ? monitor : area;
+}
+
+namespace {
+
+// The struts of the viewable windows on the root and one level below (a
+// window manager may reparent a dock, as i3 does).
+void CollectStruts(Display* display, Window parent, int depth, int screen_width, int screen_height,
+                   std::vector<Strut>& struts) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+    std::vector<unsigned long> values = PropertyLongs(display, children[i], "_NET_WM_STRUT_PARTIAL");
+    if (values.size() < 12) {
+      values = PropertyLongs(display, children[i], "_NET_WM_STRUT");
+      if (values.size() >= 4) {
+        // The older property: each strip along the whole edge.
+        values.resize(4);
+        values.insert(values.end(), {0, static_cast<unsigned long>(screen_height - 1), 0,
+                                     static_cast<unsigned long>(screen_height - 1), 0,
+                                     static_cast<unsigned long>(screen_width - 1), 0,
+                                     static_cast<unsigned long>(screen_width - 1)});
+      }
+    }
+    if (values.size() >= 12) {
+      const auto at = [&](int index) { return static_cast<int>(values[index]); };
+      struts.push_back({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
+    }
+    if (depth > 1) CollectStruts(display, children[i], depth - 1, screen_width, screen_height, struts);
+  }
+  if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
 PixelRect WindowManager::WorkArea(const PixelRect& window) const {
   // One rectangle per desktop; every desktop of these window managers has the same.
   const std::vector<unsigned long> area = Longs(root_, "_NET_WORKAREA");
-  std::optional<PixelRect> desktop;
+  const PixelRect monitor = MonitorOf(Monitors(display_), window);
   if (area.size() >= 4 && area[2] > 0 && area[3] > 0) {
-    desktop = PixelRect{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                        static_cast<int>(area[3])};
+    return WorkAreaOn(monitor, PixelRect{static_cast<int>(area[0]), static_cast<int>(area[1]),
+                                         static_cast<int>(area[2]), static_cast<int>(area[3])});
   }
-  return WorkAreaOn(MonitorOf(Monitors(display_), window), desktop);
+  // None published (i3, herbstluftwm, awesome): what the docks and bars
+  // reserve is left out.
+  const int width = DisplayWidth(display_, DefaultScreen(display_));
+  const int height = DisplayHeight(display_, DefaultScreen(display_));
+  std::vector<Strut> struts;
+  CollectStruts(display_, root_, 2, width, height, struts);
+  return LessStruts(monitor, {0, 0, width, height}, struts);
 }
 
 bool WindowManager::SupportsMaximized() const {

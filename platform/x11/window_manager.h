@@ -27,6 +27,19 @@ PixelRect MonitorOf(const std::vector<PixelRect>& monitors, const PixelRect& win
 // whole monitor where none is published or the two do not meet.
 PixelRect WorkAreaOn(const PixelRect& monitor, const std::optional<PixelRect>& desktop_area);
 
+// The strip a dock or bar reserves along the screen's edges
+// (_NET_WM_STRUT_PARTIAL): its widths from the left, right, top and bottom
+// edge of the screen, and the stretch of each edge it covers (first and
+// last pixel, on the root).
+struct Strut {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int left_start_y = 0, left_end_y = 0, right_start_y = 0, right_end_y = 0;
+  int top_start_x = 0, top_end_x = 0, bottom_start_x = 0, bottom_end_x = 0;
+};
+// What is left of `monitor` on a screen of `screen` where `struts` are
+// reserved: each strip that reaches into the monitor takes its side off.
+PixelRect LessStruts(const PixelRect& monitor, const PixelRect& screen, const std::vector<Strut>& struts);
+
 // What the desktop port asks of an X11 window manager for its window: the
 // frame it will put round the window before it is shown, the work area, whether it lets the window be
 // maximized, and fixing the window at one size. Positions and sizes are
@@ -48,7 +61,8 @@ class WindowManager final : public PlacementPeer {
   bool AskFrame(WindowFrame& frame) const;
 
   // The area windows may cover on the monitor that holds `window`
-  // (_NET_WORKAREA within it, WorkAreaOn).
+  // (_NET_WORKAREA within it, WorkAreaOn; where the window manager
+  // publishes none, the monitor less the docks' struts, LessStruts).
   PixelRect WorkArea(const PixelRect& window) const override;
 
   // False once the window manager has said which actions it allows the

@@ -147,7 +147,7 @@ desktop_area() {
     return
   fi
   read -r sw sh < <(screen_size)
-  for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
     strut=$(prop "$id" _NET_WM_STRUT_PARTIAL)
     [ -z "$strut" ] && strut=$(prop "$id" _NET_WM_STRUT)
     [ -z "$strut" ] && continue

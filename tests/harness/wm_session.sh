@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # A private X session under one of the window managers the desktop windows
 # are tried under, or under none: openbox, metacity, xfwm4 with xfce4-panel,
-# icewm (with its taskbar), mutter in X11 mode, i3, herbstluftwm, awesome
+# icewm (with its taskbar), mutter in X11 mode, i3 (with i3bar), herbstluftwm, awesome
 # (with its bar), fvwm, fluxbox (with its toolbar), and openbox-picom:
 # openbox with picom compositing. Each session has a session
 # bus of its own (xfwm4, its panel and mutter talk over it). A window manager
@@ -47,8 +47,9 @@ _wm_launch() {
     xfwm4) xfwm4 ${2:+"$2"} --sm-client-disable >>"$log" 2>&1 & ;;
     openbox-picom) openbox ${2:+"$2"} --sm-disable >>"$log" 2>&1 & ;;
     i3)
-      # No bar: i3bar would take a strip i3 publishes no work area for.
-      printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$WM_SESSION_DIR/i3.config"
+      # With i3bar along the bottom, which reserves its strip with a strut
+      # (i3 publishes no _NET_WORKAREA).
+      printf '# i3 config file (v4)\nfont pango:monospace 8\nbar {\n  position bottom\n}\n' >"$WM_SESSION_DIR/i3.config"
       i3 -c "$WM_SESSION_DIR/i3.config" ${2:+"$2"} >>"$log" 2>&1 &
       ;;
     herbstluftwm)
@@ -95,6 +96,8 @@ _wm_panel_area() {
 # window of that title is there, or not.
 _wm_window_named() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 _wm_no_window_named() { ! _wm_window_named "$1"; }
+# _wm_bar_shown: 0 once i3bar's window is there.
+_wm_bar_shown() { [ -n "$(xdotool search --onlyvisible --class '^i3bar$' 2>/dev/null)" ]; }
 
 # _wm_compositing: 0 once picom runs on the screen (the window it owns
 # _NET_WM_CM_S0 with, named after it, is there).
@@ -116,6 +119,7 @@ _wm_ready() {
       read -r _ screen_h < <(screen_size)
       wait_until 10 _wm_panel_area
       ;;
+    i3) wait_until 10 _wm_bar_shown ;;
     # awesome publishes no _NET_WORKAREA: its bar is there once its window is.
     awesome) wait_until 10 _wm_window_named 'Awesome drawin' ;;
     # fvwm's default set-up shows its banner over everything for a few seconds.
