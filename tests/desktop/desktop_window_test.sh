@@ -45,9 +45,10 @@ make_artifacts desktop-window
 # The rows: name, the window manager at the start (none: no window manager),
 # Xft.dpi (-: unset, 96), what happens once the program runs (-: nothing;
 # arrive:WM, WM arrives; replace:WM, WM replaces the one running), and how
-# the session is set up (-: one screen; two-monitors: a screen twice as
-# wide, split in two RandR monitors, the right one primary; untrusted: the
-# programs connect as untrusted clients, as `ssh -X` without trust has them).
+# the session is set up (-: one screen; two-monitors:SIDE: a screen twice as
+# wide, split in two RandR monitors, the one on SIDE (left, right) primary;
+# untrusted: the programs connect as untrusted clients, as `ssh -X` without
+# trust has them).
 rows=(
   "openbox openbox - - -"
   "metacity metacity - - -"
@@ -65,7 +66,8 @@ rows=(
   "no-wm none - - -"
   "openbox-arrives none - arrive:openbox -"
   "icewm-replaces-openbox openbox - replace:icewm -"
-  "two-monitors openbox - - two-monitors"
+  "two-monitors-right openbox - - two-monitors:right"
+  "two-monitors-left openbox - - two-monitors:left"
   "untrusted openbox - - untrusted"
 )
 screen=1280x800
@@ -660,12 +662,14 @@ plenwick_row() {
   done
 }
 
-# hold_monitors: the screen split in two RandR monitors, the right one
-# primary, held by monitor_holder until the row ends (its input closes).
+# hold_monitors SIDE: the screen split in two RandR monitors, the one on
+# SIDE (left, right) primary, held by monitor_holder until the row ends (its
+# input closes).
 hold_monitors() {
-  local fifo=$artifacts/monitors.fifo
+  local fifo=$artifacts/monitors.fifo left="1280x800+0+0" right="1280x800+1280+0"
+  if [ "$1" = left ]; then left="$left*"; else right="$right*"; fi
   mkfifo "$fifo"
-  "$monitor_holder" "1280x800+0+0" "1280x800+1280+0*" <"$fifo" >"$artifacts/monitors.out" 2>&1 &
+  "$monitor_holder" "$left" "$right" <"$fifo" >"$artifacts/monitors.out" 2>&1 &
   holder_pid=$!
   exec {holder_input}>"$fifo"
   at_exit end_run "$holder_pid"
@@ -680,16 +684,20 @@ untrusted_cookie() {
     echo "$cookie"
 }
 
-# two_monitor_row: the two-monitor row's checks (openbox, the right monitor
-# primary): velorin over the work area of the monitor it is put on, the
-# primary one, and no further; plenwick over the primary monitor exactly,
-# the other one untouched, a key ending it.
+# two_monitor_row SIDE: the two-monitor row's checks (openbox, the monitor
+# on SIDE primary): velorin over the work area of the monitor it is put on,
+# the primary one, and no further; plenwick over the primary monitor
+# exactly, the other one untouched, a key ending it.
 two_monitor_row() {
-  local primary="1280 0 1280 800" want ox
+  local px=1280 other=0 want ox left right
+  [ "$1" = left ] && px=0 other=1280
+  local primary="$px 0 1280 800"
   read -r -a area < <(desktop_area)
   echo "# $tag: monitors $(xrandr --listmonitors 2>/dev/null | tail -n +2 | tr -s ' ' | tr '\n' ';'), work area ${area[*]}"
   # The desktop's one work area cut to the primary monitor.
-  want="1280 ${area[1]} $((area[0] + area[2] - 1280)) ${area[3]}"
+  left=$((area[0] > px ? area[0] : px))
+  right=$((area[0] + area[2] < px + 1280 ? area[0] + area[2] : px + 1280))
+  want="$left ${area[1]} $((right - left)) ${area[3]}"
   launch velorin "${run_env[@]}" "$velorin"
   watch_first_light velorin "$pid"
   if ! find_window velorin 10; then
@@ -704,7 +712,7 @@ two_monitor_row() {
   verdict "$tag: velorin with its frame covers the primary monitor's work area ($want)" "outer $outer, client $client"
   read -r ox _ _ _ < <(outer_of "$wid")
   read -r _ _ ow _ < <(outer_of "$wid")
-  [[ $ox -ge 1280 && $((ox + ow)) -le 2560 ]]
+  [[ $ox -ge $px && $((ox + ow)) -le $((px + 1280)) ]]
   verdict "$tag: velorin's frame stays on that monitor" "outer $(outer_of "$wid")"
   echo "# $tag: velorin: client $(geometry "$wid"), frame $(prop "$wid" _NET_FRAME_EXTENTS), outer $(outer_of "$wid")"
   local crop
@@ -727,10 +735,10 @@ two_monitor_row() {
   screenshot "$artifacts/plenwick-two-a.png"
   sleep 0.3
   screenshot "$artifacts/plenwick-two-b.png"
-  moved=$(changed "$artifacts/plenwick-two-a.png" "$artifacts/plenwick-two-b.png" 1280x800+1280+0)
+  moved=$(changed "$artifacts/plenwick-two-a.png" "$artifacts/plenwick-two-b.png" "1280x800+$px+0")
   [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
   verdict "$tag: plenwick's discs move on the primary monitor" "$moved pixels differ"
-  still=$(changed "$artifacts/plenwick-two-a.png" "$artifacts/plenwick-two-b.png" 1280x800+0+0)
+  still=$(changed "$artifacts/plenwick-two-a.png" "$artifacts/plenwick-two-b.png" "1280x800+$other+0")
   [ "$still" = 0 ]
   verdict "$tag: nothing of plenwick's on the other monitor" "$still pixels differ there"
   focus_here "$wid"
@@ -757,7 +765,7 @@ run_row() {
   [ "$dpi" != - ] && tag="$tag, Xft.dpi $dpi"
   [ "$setup" != - ] && tag="$tag, $setup"
   local first_wm=$wm
-  if [ "$setup" = two-monitors ]; then
+  if [[ $setup == two-monitors:* ]]; then
     # The monitors are there before the window manager, which reads them as it starts.
     screen=2560x800
     first_wm=none
@@ -770,14 +778,14 @@ run_row() {
   xsetroot -solid "$root_colour"
   [ "$dpi" != - ] && echo "Xft.dpi: $dpi" | xrdb -merge
   case $setup in
-    two-monitors)
-      hold_monitors
+    two-monitors:*)
+      hold_monitors "${setup#*:}"
       verdict "$tag: monitor_holder splits the screen in two monitors" "$(cat "$artifacts/monitors.out")"
       if ! start_wm "$wm"; then
         not_ok "$tag: $wm starts on the two monitors"
         return
       fi
-      two_monitor_row
+      two_monitor_row "${setup#*:}"
       echo "# $tag: the row took $(( ($(now_us) - started_at) / 1000 )) ms"
       return
       ;;
