@@ -671,6 +671,8 @@ hold_monitors() {
   mkfifo "$fifo"
   "$monitor_holder" "$left" "$right" <"$fifo" >"$artifacts/monitors.out" 2>&1 &
   holder_pid=$!
+  # Held open, never written: the holder's input ends when the row does.
+  # shellcheck disable=SC2034
   exec {holder_input}>"$fifo"
   at_exit end_run "$holder_pid"
   wait_until 5 grep -q ready "$artifacts/monitors.out"
