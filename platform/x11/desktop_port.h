@@ -83,9 +83,6 @@ class XDesktopPort final : public XPort {
   // (awesome puts one full screen at map time below its bar) asks once more.
   std::int64_t mapped_at_ = 0;
   bool shown_checked_ = false;
-  // The server's time of the last property change of the window (a time of
-  // the window's own to ask for the focus with, as ICCCM wants).
-  Time server_time_ = CurrentTime;
   bool wants_maximize_ = false;
   int normal_width_ = 0;
   int normal_height_ = 0;

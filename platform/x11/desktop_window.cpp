@@ -108,7 +108,6 @@ void XDesktopPort::Configured(Runner& runner, const XConfigureEvent& event) {
 void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
   const XPropertyEvent& event = whole.xproperty;
   if (event.window == window_) {
-    server_time_ = event.time;
     if (event.atom == frame_extents_) ReadFrame(runner);
     // A fixed tool window is not minimized: it comes straight back.
     if (event.atom == wm_state_ && fixes_size_ && event.state == PropertyNewValue && Iconic()) wm_->Restore();
