@@ -657,6 +657,23 @@ plenwick_row() {
     not_ok "$p: close: a window appears within 10 s"
   fi
 
+  # An untrusted client may not take the focus from a trusted window, and
+  # openbox gives none to a new window that skips the taskbar (README): a
+  # click on the window, as the user would, gives it the keys.
+  if [ "${#run_env[@]}" -gt 1 ]; then
+    if start_run click; then
+      sleep 0.5
+      timeout 5 xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) click 1 >/dev/null 2>&1
+      sleep 0.3
+      keyed_status "$pid" a 1
+      [ "$status" = 0 ]
+      verdict "$p: after a click on the window, a press of a ends it with status 0 within 1 s" "$status"
+      stop_run
+    else
+      not_ok "$p: click: a window appears within 10 s"
+    fi
+  fi
+
   for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/held-shift.err "$artifacts"/close.err; do
     [ -f "$err" ] && show_stderr "$(basename "$err" .err)"
   done
