@@ -47,10 +47,7 @@ class XDesktopPort final : public XPort {
   void TakeFocus();
   // A while after the first map: a full-screen window that is not over its
   // monitor asks for the state once more (awesome places one that is full
-  // screen at map time below its bar, one asking afterwards at 0,0); a
-  // window the window manager left without the focus takes it itself
-  // (openbox focuses no new window that skips the taskbar, and refuses an
-  // untrusted client's _NET_ACTIVE_WINDOW).
+  // screen at map time below its bar, one asking afterwards at 0,0).
   void CheckShown();
   static constexpr std::int64_t kShownCheckDelay = 200'000'000;
 

@@ -108,33 +108,10 @@ void XDesktopPort::TakeFocus() {
 
 void XDesktopPort::CheckShown() {
   shown_checked_ = true;
-  Display* display = TheDisplay();
   if (full_screen_ && wm_->Present() &&
       (client_x_ != monitor_.x || client_y_ != monitor_.y || width_ != monitor_.width || height_ != monitor_.height)) {
     wm_->AskFullScreen(true);
   }
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window_, &attributes) == 0 || attributes.map_state != IsViewable) return;
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(display, &focus, &revert);
-  if (focus == window_) return;
-  // The input hint says the window takes the focus itself. ICCCM wants a
-  // time, never CurrentTime, and the server ignores one older than its last
-  // focus change (the window manager's own, after the map): a fresh one
-  // comes from a change to a property of the window's own.
-  const Atom stamp = Intern("_DESKTOP_PORT_TIME");
-  XChangeProperty(display, window_, stamp, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
-  XEvent notify{};
-  XIfEvent(
-      display, &notify,
-      [](Display*, XEvent* event, XPointer atom) {
-        return static_cast<Bool>(event->type == PropertyNotify &&
-                                 event->xproperty.atom == *reinterpret_cast<const Atom*>(atom));
-      },
-      reinterpret_cast<XPointer>(const_cast<Atom*>(&stamp)));
-  XSetInputFocus(display, window_, RevertToParent, notify.xproperty.time);
-  XFlush(display);
 }
 
 // The size and place when not maximized are the outer ones, frame and title
@@ -192,6 +169,7 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   const bool borderless = properties.border_style == BorderStyle::BSNone;
   const bool maximized = properties.window_state == WindowState::Maximized;
   full_screen_ = borderless && maximized;
+  shown_checked_ = !full_screen_;  // only a full-screen window is looked at again after its map
   wants_maximize_ = maximized && !borderless;
   const double twips_per_pixel = TwipsPerPixel(XftDpi(display));
 
