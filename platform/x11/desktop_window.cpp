@@ -1,14 +1,8 @@
-// The X11 desktop port: a form in a top-level window of its own, made from
-// its property table with the window manager's conventions (ICCCM and EWMH):
-// title, class, icon, type and states, Motif decorations, WM_DELETE_WINDOW
-// and _NET_WM_PING. A maximized window is maximized from its first moment (a
-// tool window then fixed there, MaximizedPlacement), also where no window
-// manager runs yet; a borderless maximized one is full screen on its
-// monitor. A window manager that arrives or is replaced later finds the
-// same requests. No call waits for the window manager: a window it never
-// maps leaves the program running, drawing once it is shown.
+// The X11 desktop port, its events: what the server and the window manager
+// say about the window (configures, maps, properties, the focus and the
+// keys, the close command) in the runner's words, and the placement kept up
+// to date with them. The window itself is made in desktop_window_build.cpp.
 
-#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,17 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/icon.h"
 #include "platform/kit/key_shift.h"
-#include "platform/kit/startup_failure.h"
-#include "platform/kit/units.h"
 #include "platform/kit/window_id.h"
-#include "platform/x11/client_window.h"
-#include "platform/x11/placement.h"
-#include "platform/x11/window_manager.h"
+#include "platform/x11/desktop_port.h"
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x_port.h"
-#include "platform/x11/x_resources.h"
 
 namespace {
 
@@ -37,283 +24,39 @@ int ShiftOfState(unsigned state) {
   return KeyShift((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
 }
 
-class XDesktopPort final : public XPort {
- public:
-  explicit XDesktopPort(const char* program) : XPort(program) {}
-  ~XDesktopPort();
-
-  // Makes the window, sized and placed as it will be shown, and adds its
-  // runner's window; false once the failure is reported.
-  bool Open(Runner& runner, Form& form);
-  void Show(std::size_t window) override;
-
- private:
-  Atom Intern(const char* name) const { return XInternAtom(TheDisplay(), name, False); }
-  void SetProperties(const FormProperties& properties);
-  void SetIcon();
-  void SetToolWindowDecorations(const FormProperties& properties);
-  void PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame);
-  // A program's new window gets the keyboard: asked of the window manager,
-  // or set directly where there is none.
-  void TakeFocus();
-
-  void HandleEvent(Runner& runner, const XEvent& event) override;
-  void AfterEvents(Runner& runner) override;
-  std::optional<std::int64_t> OwnDeadline() const override;
-  void Configured(Runner& runner, const XConfigureEvent& event);
-  // The window was mapped.
-  void Mapped();
-  // The focus and the keys, posted as they come (the runner decides which count).
-  void Keyboard(Runner& runner, const XEvent& event);
-  void PropertyChanged(Runner& runner, const XEvent& whole);
-  void ReadFrame(Runner& runner);
-  bool Iconic() const;
-  // A window manager arrived, left or was replaced.
-  void ManagerChanged(Runner& runner);
-  // Tells the placement what the window looks like now.
-  void ShowPlacement();
-
-  Window window_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  int client_x_ = 0;  // the drawing area's top-left corner on the root
-  int client_y_ = 0;
-  WindowFrame frame_;
-  bool full_screen_ = false;
-  bool wants_maximize_ = false;
-  int normal_width_ = 0;
-  int normal_height_ = 0;
-  bool ever_mapped_ = false;
-  std::optional<ClientWindow> client_;
-  Atom frame_extents_ = 0;
-  Atom wm_state_ = 0;
-  std::optional<WindowManager> wm_;
-  // The window manager's check window last seen on the root (0: none).
-  unsigned long manager_check_ = 0;
-  // A maximized tool window is fixed at its maximized size and kept there.
-  bool fixes_size_ = false;
-  std::optional<MaximizedPlacement> placement_;
-};
-
-XDesktopPort::~XDesktopPort() {
-  if (window_ != 0 && TheDisplay() != nullptr) XDestroyWindow(TheDisplay(), window_);
-}
-
-void XDesktopPort::SetIcon() {
-  std::vector<long> icon{kIconSize, kIconSize};
-  for (const std::uint8_t grey : kIconGreyLevels) {
-    icon.push_back(static_cast<long>(0xFF000000u | (std::uint32_t{grey} << 16) | (std::uint32_t{grey} << 8) | grey));
-  }
-  XChangeProperty(TheDisplay(), window_, Intern("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
-}
-
-// What a fixed tool window has: a title bar with the caption, the window
-// menu and a close box, no sizing handles, and the minimize and maximize
-// buttons its table asks for. Resizing and maximizing stay among the
-// functions of a window shown maximized until it has its full size, since
-// without them no window manager would maximize it; the size is fixed
-// afterwards (WindowManager::FixSize). Without a border: nothing.
-void XDesktopPort::SetToolWindowDecorations(const FormProperties& properties) {
-  // The Motif window manager hints: flags, functions, decorations, input mode, status.
-  constexpr long kFunctionsGiven = 1L << 0, kDecorationsGiven = 1L << 1;
-  constexpr long kResize = 1L << 1, kMove = 1L << 2, kMinimize = 1L << 3, kMaximize = 1L << 4, kClose = 1L << 5;
-  constexpr long kBorder = 1L << 1, kTitle = 1L << 3, kMenu = 1L << 4;
-  long functions = kMove | kClose;
-  if (properties.min_button) functions |= kMinimize;
-  if (properties.max_button || properties.window_state == WindowState::Maximized) functions |= kResize | kMaximize;
-  long hints[5] = {kFunctionsGiven | kDecorationsGiven, functions, kBorder | kTitle | kMenu, 0, 0};
-  if (properties.border_style == BorderStyle::BSNone) {
-    hints[0] = kDecorationsGiven;
-    hints[2] = 0;
-  }
-  const Atom motif = Intern("_MOTIF_WM_HINTS");
-  XChangeProperty(TheDisplay(), window_, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
-                  5);
-}
-
-void XDesktopPort::SetProperties(const FormProperties& properties) {
-  Display* display = TheDisplay();
-  XWMHints wm_hints{};
-  wm_hints.flags = InputHint | StateHint;
-  wm_hints.input = True;
-  wm_hints.initial_state = NormalState;
-  client_.emplace(display, window_);
-  client_->Identify(properties.caption, program_, &wm_hints);
-  const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
-  const Atom type = Intern(tool_window ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL");
-  XChangeProperty(display, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&type), 1);
-  // The states it is mapped with.
-  std::vector<Atom> states;
-  if (!properties.show_in_taskbar) {
-    states.push_back(Intern("_NET_WM_STATE_SKIP_TASKBAR"));
-    states.push_back(Intern("_NET_WM_STATE_SKIP_PAGER"));
-  }
-  // Maximized from the first moment: a window manager maps it so, and one
-  // that adopts it later reads the state here. Its normal size and place
-  // stay in the size hints, for a window manager to restore it to.
-  if (wants_maximize_) {
-    states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
-    states.push_back(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
-  }
-  if (full_screen_) states.push_back(Intern("_NET_WM_STATE_FULLSCREEN"));
-  XChangeProperty(display, window_, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
-  if (properties.icon) SetIcon();
-  if (tool_window || properties.border_style == BorderStyle::BSNone) {
-    SetToolWindowDecorations(properties);
-  }
-  frame_extents_ = Intern("_NET_FRAME_EXTENTS");
-  wm_state_ = Intern("WM_STATE");
-}
-
-void XDesktopPort::TakeFocus() {
-  if (!wm_->Present()) {
-    XSetInputFocus(TheDisplay(), window_, RevertToParent, CurrentTime);
-    return;
-  }
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window_;
-  request.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = 1;  // from an application
-  request.xclient.data.l[1] = CurrentTime;
-  XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &request);
-}
-
-// The size and place when not maximized are the outer ones, frame and title
-// bar included, in twips at the desktop's DPI: the drawing area is what is
-// left inside the frame the window manager says it will add.
-void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame) {
-  Display* display = TheDisplay();
-  const int outer_width = std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
-  const int outer_height = std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
-  wm_->AskFrame(frame);
-  normal_width_ = std::max(1, outer_width - frame.left - frame.right);
-  normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
-  const int screen_width = DisplayWidth(display, DefaultScreen(display));
-  const int screen_height = DisplayHeight(display, DefaultScreen(display));
-  int outer_x = (screen_width - outer_width) / 2;
-  int outer_y = (screen_height - outer_height) / 2;
-  if (properties.start_up_position == StartUpPosition::Manual) {
-    outer_x = PixelsOfTwips(properties.left, twips_per_pixel);
-    outer_y = PixelsOfTwips(properties.top, twips_per_pixel);
-  }
-  XSizeHints hints{};
-  hints.flags = PSize | PWinGravity;
-  hints.width = normal_width_;
-  hints.height = normal_height_;
-  hints.win_gravity = NorthWestGravity;
-  if (properties.start_up_position != StartUpPosition::WindowsDefault) {
-    // Where the program asks to be: the window manager puts the frame's
-    // top-left corner there.
-    hints.flags |= USPosition;
-    hints.x = outer_x;
-    hints.y = outer_y;
-    XMoveResizeWindow(display, window_, outer_x, outer_y, static_cast<unsigned>(normal_width_),
-                      static_cast<unsigned>(normal_height_));
-    client_x_ = outer_x + frame.left;
-    client_y_ = outer_y + frame.top;
-  } else {
-    XResizeWindow(display, window_, static_cast<unsigned>(normal_width_), static_cast<unsigned>(normal_height_));
-  }
-  XSetWMNormalHints(display, window_, &hints);
-  width_ = normal_width_;
-  height_ = normal_height_;
-}
-
-bool XDesktopPort::Open(Runner& runner, Form& form) {
-  Display* display = TheDisplay();
-  const int screen = DefaultScreen(display);
-  Visual* visual = DefaultVisual(display, screen);
-  const int depth = DefaultDepth(display, screen);
-  if (const std::string why = ImageSender::Unsupported(visual); !why.empty()) {
-    ReportStartupFailure(program_, StartupFailure::CannotDraw, why);
-    return false;
-  }
-  const FormProperties& properties = form.Properties();
-  const bool borderless = properties.border_style == BorderStyle::BSNone;
-  const bool maximized = properties.window_state == WindowState::Maximized;
-  full_screen_ = borderless && maximized;
-  wants_maximize_ = maximized && !borderless;
-  const double twips_per_pixel = TwipsPerPixel(XftDpi(display));
-
-  // A full-screen window has the screen's size from the start, so Load
-  // already sees it; any other starts at its normal size.
-  width_ = full_screen_ ? DisplayWidth(display, screen) : std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
-  height_ = full_screen_ ? DisplayHeight(display, screen) : std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
-  XSetWindowAttributes attributes{};
-  attributes.background_pixmap = None;  // every pixel comes from the canvas
-  attributes.border_pixel = 0;
-  attributes.bit_gravity = NorthWestGravity;
-  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                          KeymapStateMask | PropertyChangeMask;
-  window_ = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width_),
-                          static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
-                          CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
-  if (window_ == 0) {
-    ReportStartupFailure(program_, StartupFailure::NoWindow, "XCreateWindow failed");
-    return false;
-  }
-  // A held key repeats as presses alone, not as releases and presses, so a
-  // key held when the focus arrives stays one that does not count.
-  XkbSetDetectableAutoRepeat(display, True, nullptr);
-  wm_.emplace(display, window_);
-  // Watched before the window manager is first asked for, so that one
-  // arriving from now on is seen.
-  wm_->WatchRoot();
-  manager_check_ = wm_->CheckWindow();
-  SetProperties(properties);
-  WindowFrame frame;
-  if (!borderless) PlaceNormally(properties, twips_per_pixel, frame);
-  frame_ = frame;
-  fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow;
-  if (wants_maximize_) {
-    placement_.emplace(*wm_, fixes_size_);
-    if (manager_check_ == 0) {
-      // Nobody will maximize it: it opens over the work area, so that the
-      // first frame is already drawn at that size.
-      const PixelRect area = wm_->WorkArea();
-      client_x_ = area.x;
-      client_y_ = area.y;
-      width_ = area.width;
-      height_ = area.height;
-      XMoveResizeWindow(display, window_, area.x, area.y, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    }
-  }
-  if (!AddRunnerWindow(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
-  runner.Driver(0).SetFrame(frame_);
-  return true;
-}
-
-void XDesktopPort::Show(std::size_t /*window*/) {
-  XMapWindow(TheDisplay(), window_);
-}
+}  // namespace
 
 std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
-  if (!ever_mapped_ || !placement_) return std::nullopt;
-  return placement_->Deadline();
+  if (!ever_mapped_) return std::nullopt;
+  std::optional<std::int64_t> deadline;
+  if (placement_) deadline = placement_->Deadline();
+  if (!shown_checked_) {
+    const std::int64_t check = mapped_at_ + kShownCheckDelay;
+    deadline = deadline ? std::min(*deadline, check) : check;
+  }
+  return deadline;
 }
 
 void XDesktopPort::ShowPlacement() {
   placement_->Seen(Now(), {client_x_, client_y_, width_, height_}, frame_);
 }
 
-// The window is on the screen once it has its final place: Activate waits
-// for it, so the first frame already sees the final size. A placement that
-// starts again later (another window manager) settles on the running window.
+// The window is on the screen once it is mapped at the size it is to have:
+// Activate waits for that, so the first frame already sees the final size,
+// but not for the window manager to settle where the window goes. A
+// placement that starts again later (another window manager) settles on the
+// running window.
 void XDesktopPort::AfterEvents(Runner& runner) {
   if (!ever_mapped_) return;
+  const std::int64_t now = Now();
+  if (!shown_checked_ && now >= mapped_at_ + kShownCheckDelay) CheckShown();
   if (!placement_) {
     if (!runner.IsOnScreen(0)) runner.Shown(0);
     return;
   }
   ShowPlacement();
-  const std::int64_t now = Now();
-  if (placement_->Settle(now) && !runner.IsOnScreen(0)) runner.Shown(0);
+  const bool settled = placement_->Settle(now);
+  if ((settled || placement_->HasSize()) && !runner.IsOnScreen(0)) runner.Shown(0);
   placement_->Keep(now);
 }
 
@@ -419,6 +162,7 @@ void XDesktopPort::Mapped() {
   // window over) change nothing of ours.
   if (ever_mapped_) return;
   ever_mapped_ = true;
+  mapped_at_ = Now();
   // The maximized or full-screen state again, as a request: a window
   // manager that took the window over before reading the property still
   // hears it.
@@ -461,8 +205,6 @@ void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
       break;
   }
 }
-
-}  // namespace
 
 int RunX11DesktopWindow(Form& form, const char* program_name, std::string& why) {
   XDesktopPort port(program_name);

@@ -36,6 +36,14 @@ void MaximizedPlacement::Begin(std::int64_t now, int reference_width, int refere
     // itself (a window manager arriving later reads the maximized state
     // from the window's own _NET_WM_STATE).
     frame_ = {};
+    offset_x_ = offset_y_ = 0;
+    FillWorkArea();
+    return;
+  }
+  if (!wm_.SupportsMaximized()) {
+    // A window manager without maximized states (i3, herbstluftwm) grants
+    // none, whatever the window's state says: the window fills the work area
+    // at once.
     FillWorkArea();
     return;
   }
@@ -59,17 +67,34 @@ PixelRect MaximizedPlacement::Outer() const {
 
 // Gives the window the work area, frame included (fixed at that size where
 // it is to be fixed), and waits a while for it to get there.
+// Asked at the corner where the frame's top-left corner belongs, less the
+// offset the window manager applied last time.
 void MaximizedPlacement::FillWorkArea() {
-  work_area_ = wm_.WorkArea();
+  work_area_ = wm_.WorkArea(client_);
   area_changed_ = false;
+  corrected_ = false;
   target_ = work_area_;
   const int width = work_area_.width - frame_.left - frame_.right;
   const int height = work_area_.height - frame_.top - frame_.bottom;
+  asked_ = {work_area_.x - offset_x_, work_area_.y - offset_y_, width, height};
   if (fixes_size_) wm_.FixSize(width, height);
-  wm_.Place(work_area_.x, work_area_.y, width, height);
+  wm_.Place(asked_.x, asked_.y, width, height);
   stage_ = Stage::AwaitingFill;
   fill_asked_at_ = started_at_;
   acted_on_ = Outer();
+}
+
+bool MaximizedPlacement::HasSize() const {
+  switch (stage_) {
+    case Stage::AwaitingMaximize:
+      return false;
+    case Stage::AwaitingFill:
+      return client_.width == asked_.width && client_.height == asked_.height;
+    case Stage::AwaitingReturn:
+    case Stage::Fixed:
+      break;
+  }
+  return true;
 }
 
 bool MaximizedPlacement::Settle(std::int64_t now) {
@@ -83,14 +108,19 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       }
       // Granted: the maximized state and a new size that has stayed a while.
       if (resized && adopted_ && now - resized_at_ < kSizeQuiet) return false;
-      const bool arrived = resized && wm_.ReportsMaximized();
+      const bool maximized = wm_.SupportsMaximized() && wm_.ReportsMaximized();
+      // fvwm maximizes the window as it maps it and leaves both states out
+      // of its _NET_WM_STATE: a frame that covers the work area exactly
+      // shows the grant as well.
+      const bool arrived =
+          resized && wm_.SupportsMaximized() && (maximized || Outer() == wm_.WorkArea(client_));
       // A window manager that adopts the window at the size it already has
       // (one replacing another) changes nothing to see: its state says it.
       // On a first map the state may still be the window's own request,
       // which a window manager that never maximizes it (sway's X11 windows)
       // leaves in place for a while: there only a new size is a grant.
       const bool timed_out = now - started_at_ >= kMaximizeWait;
-      if (arrived || (timed_out && adopted_ && wm_.ReportsMaximized())) {
+      if (arrived || (timed_out && adopted_ && maximized)) {
         // The size the window manager grants is the one kept: its frame may
         // sit partly off the screen so that the client area covers the work
         // area (icewm), which no size worked out from the frame extents gives.
@@ -111,8 +141,25 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       FillWorkArea();
       return false;
     }
-    case Stage::AwaitingFill:
-      if (Outer() != target_ && now - fill_asked_at_ < kFillWait) return false;
+    case Stage::AwaitingFill: {
+      const PixelRect outer = Outer();
+      if (outer != target_ && !corrected_ && HasSize() && outer.width == target_.width &&
+          outer.height == target_.height) {
+        // The size asked for, elsewhere: the window manager put the client
+        // area, not the frame, at the corner asked for (i3, herbstluftwm), or
+        // moved it by some other rule of its own. Asked once more, offset by
+        // what it did; later fills take the same offset off at once.
+        corrected_ = true;
+        offset_x_ += outer.x - target_.x;
+        offset_y_ += outer.y - target_.y;
+        asked_.x = target_.x - offset_x_;
+        asked_.y = target_.y - offset_y_;
+        wm_.Place(asked_.x, asked_.y, asked_.width, asked_.height);
+        fill_asked_at_ = now;
+        acted_on_ = outer;
+        return false;
+      }
+      if (outer != target_ && now - fill_asked_at_ < kFillWait) return false;
       if (Outer() != target_ && !refilled_) {
         // Asked once more: a window manager still adopting the window may
         // have passed over the first request.
@@ -123,6 +170,7 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       }
       stage_ = Stage::Fixed;
       return true;
+    }
     case Stage::AwaitingReturn:
       if (wm_.ReportsMaximized()) {
         stage_ = Stage::Fixed;
@@ -167,7 +215,7 @@ void MaximizedPlacement::Keep(std::int64_t now) {
     return;
   }
   if (outer == target_) return;
-  if (!granted_ && wm_.ReportsMaximized()) {
+  if (!granted_ && wm_.SupportsMaximized() && wm_.ReportsMaximized()) {
     // Maximized (again) by the window manager at the size fixed for the
     // frame it had before: what it grants now is worked out afresh.
     Restart(now, client_.width, client_.height);

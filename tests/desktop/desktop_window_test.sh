@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Real-window tests of velorin and plenwick on X11, one row a desktop: each
 # window manager they are tried under, at the usual 96 DPI and (openbox) with
-# Xft.dpi set to 192 and 144; no window manager; none at the start, then
-# openbox arriving; and the window manager replaced by another while the
-# program runs. Every row checks the same things; the rows run side by side,
-# each on a private Xvfb of its own.
+# Xft.dpi set to 192 and 144; openbox with a compositor; no window manager;
+# none at the start, then openbox arriving; the window manager replaced by
+# another while the program runs; two monitors; and the programs as
+# untrusted clients. Every row checks the same things (the two-monitor row
+# its own); the rows run side by side, each on a private Xvfb of its own.
 #
-#   tests/desktop/desktop_window_test.sh VELORIN PLENWICK FRAME_MATCH [ROW...]
+#   tests/desktop/desktop_window_test.sh VELORIN PLENWICK FRAME_MATCH FIRST_LIGHT MONITOR_HOLDER [ROW...]
 #
 # FRAME_MATCH (built in tests/) matches the screenshots pixel for pixel
-# against the memory backend's frames. ROWs (by name, see below) run only
-# those. DESKTOP_ROWS_AT_ONCE (default 5) rows run at a time.
+# against the memory backend's frames; FIRST_LIGHT times a window's first
+# picture; MONITOR_HOLDER holds the two-monitor row's RandR monitors. ROWs
+# (by name, see below) run only those. DESKTOP_ROWS_AT_ONCE (default 5) rows run at a time.
 #
 # Prints one "ok - ..." or "not ok - ..." line per check, row after row, and
 # a closing plan line; exits 1 if any check failed. Every wait is bounded,
@@ -20,39 +22,61 @@
 
 set -u
 
-if [ $# -lt 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
-  echo "usage: $0 <path-to-velorin> <path-to-plenwick> <path-to-frame_match> [row...]" >&2
+if [ $# -lt 5 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -x "$3" ] || [ ! -x "$4" ] || [ ! -x "$5" ]; then
+  echo "usage: $0 <path-to-velorin> <path-to-plenwick> <path-to-frame_match> <path-to-first_light>" \
+    "<path-to-monitor_holder> [row...]" >&2
   exit 2
 fi
 velorin=$1
 plenwick=$2
 matcher=$3
-shift 3
+first_light=$4
+monitor_holder=$5
+shift 5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=../harness/wm_session.sh
 source "$here/../harness/wm_session.sh"
 
-require_commands xdotool wmctrl xprop xwininfo xev xrdb import convert compare xmessage dbus-launch
+require_commands xdotool wmctrl xprop xwininfo xdpyinfo xrandr xev xrdb xsetroot xauth import convert compare xmessage dbus-launch
 make_artifacts desktop-window
 
 # The rows: name, the window manager at the start (none: no window manager),
-# Xft.dpi (-: unset, 96), and what happens once the program runs (-:
-# nothing; arrive:WM, WM arrives; replace:WM, WM replaces the one running).
+# Xft.dpi (-: unset, 96), what happens once the program runs (-: nothing;
+# arrive:WM, WM arrives; replace:WM, WM replaces the one running), and how
+# the session is set up (-: one screen; two-monitors:SIDE: a screen twice as
+# wide, split in two RandR monitors, the one on SIDE (left, right) primary;
+# untrusted: the programs connect as untrusted clients, as `ssh -X` without
+# trust has them).
 rows=(
-  "openbox openbox - -"
-  "metacity metacity - -"
-  "xfwm4 xfwm4 - -"
-  "icewm icewm - -"
-  "mutter mutter - -"
-  "openbox-192 openbox 192 -"
-  "openbox-144 openbox 144 -"
-  "no-wm none - -"
-  "openbox-arrives none - arrive:openbox"
-  "icewm-replaces-openbox openbox - replace:icewm"
+  "openbox openbox - - -"
+  "metacity metacity - - -"
+  "xfwm4 xfwm4 - - -"
+  "icewm icewm - - -"
+  "mutter mutter - - -"
+  "i3 i3 - - -"
+  "herbstluftwm herbstluftwm - - -"
+  "awesome awesome - - -"
+  "fvwm fvwm - - -"
+  "fluxbox fluxbox - - -"
+  "openbox-picom openbox-picom - - -"
+  "openbox-192 openbox 192 - -"
+  "openbox-144 openbox 144 - -"
+  "no-wm none - - -"
+  "openbox-arrives none - arrive:openbox -"
+  "icewm-replaces-openbox openbox - replace:icewm -"
+  "two-monitors-right openbox - - two-monitors:right"
+  "two-monitors-left openbox - - two-monitors:left"
+  "untrusted openbox - - untrusted"
 )
 screen=1280x800
+# What the programs are started with: env, and for the untrusted row its
+# XAUTHORITY.
+run_env=(env)
+# The root's colour in every row, which no picture of the programs has:
+# what shows through a window before its first picture.
+root_colour='#305030'
 
 # ---------------------------------------------------------------------------
 # With no display reachable each program says so on one line and exits 1.
@@ -96,6 +120,71 @@ undo() {
     arrive:*) stop_wm ;;
     replace:*) replace_wm "$2" ;;
   esac
+}
+
+# supported ATOM: the window manager's _NET_SUPPORTED has ATOM.
+supported() { xprop -root -notype _NET_SUPPORTED 2>/dev/null | tr -d ',' | tr ' ' '\n' | grep -qx "$1"; }
+
+# state_check TAG STATE: the window's state ($state, ", "-separated with a
+# leading and a trailing ", ") has STATE, where the window manager has it;
+# i3, herbstluftwm, awesome and fvwm keep in a window's _NET_WM_STATE only
+# the states they support.
+state_check() {
+  if [ "$WM_SESSION_WM" != none ] && ! supported "$2"; then
+    skip "$1: state has $2" "$WM_SESSION_WM has no such state (not in _NET_SUPPORTED)"
+    return
+  fi
+  [[ $state == *", $2,"* ]]
+  verdict "$1: state has $2" "$state"
+}
+
+# desktop_area: "x y width height" of the area windows may cover: the
+# window manager's _NET_WORKAREA, else (i3, herbstluftwm, awesome publish
+# none) the screen less the struts the docks and bars on it reserve.
+desktop_area() {
+  local area sw sh id strut left=0 right=0 top=0 bottom=0
+  read -r -a area < <(work_area)
+  if [ -n "${area[3]:-}" ]; then
+    echo "${area[*]}"
+    return
+  fi
+  read -r sw sh < <(screen_size)
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
+    strut=$(prop "$id" _NET_WM_STRUT_PARTIAL)
+    [ -z "$strut" ] && strut=$(prop "$id" _NET_WM_STRUT)
+    [ -z "$strut" ] && continue
+    IFS=', ' read -r l r t b _ <<<"$strut"
+    ((l > left)) && left=$l
+    ((r > right)) && right=$r
+    ((t > top)) && top=$t
+    ((b > bottom)) && bottom=$b
+  done
+  echo "$left $top $((sw - left - right)) $((sh - top - bottom))"
+}
+
+# watch_first_light NAME PID: times run PID's first picture in the
+# background (first_light), into $artifacts/NAME.light; light_pid := its PID.
+watch_first_light() {
+  "$first_light" "$2" 10 "${root_colour#\#}" >"$artifacts/$1.light" 2>"$artifacts/$1.light.err" &
+  light_pid=$!
+}
+
+# first_light_checks TAG NAME: the window's first picture came within 0.5 s
+# of the window appearing, and the root behind it never showed through
+# before (black, or the program's own first paint: plenwick paints its
+# background in the platform's grey until its first frame).
+first_light_checks() {
+  local shown first uncovered other
+  wait "$light_pid"
+  read -r _ shown _ first _ uncovered _ other <"$artifacts/$2.light"
+  echo "# $1: first picture $first ms after the window appeared ($shown ms after the start);" \
+    "before it, $uncovered samples with the root showing, $other others not black"
+  [[ $first =~ ^[0-9]+$ && $first -le 500 ]]
+  verdict "$1: the first picture within 0.5 s of the window appearing" \
+    "$(cat "$artifacts/$2.light" "$artifacts/$2.light.err" | tr '\n' ' ')"
+  [ "$uncovered" = 0 ]
+  verdict "$1: nothing behind the window shows through before its first picture" \
+    "$(cat "$artifacts/$2.light" "$artifacts/$2.light.err" | tr '\n' ' ')"
 }
 
 # icon_check TAG WINDOW: the window's _NET_WM_ICON is the 16x16 icon.
@@ -153,13 +242,17 @@ velorin_row() {
   launch "xev-velorin" xev -root -event substructure
   xev_pid=$pid
   sleep 0.3
-  if ! launch_window velorin velorin 10 env "$velorin"; then
+  launch velorin "${run_env[@]}" "$velorin"
+  watch_first_light velorin "$pid"
+  if ! find_window velorin 10; then
+    show_stderr velorin
     not_ok "$tag: a visible window of class velorin appears within 10 s"
-    end_runs "$pid" "$xev_pid"
+    end_runs "$pid" "$xev_pid" "$light_pid"
     return
   fi
   velorin_pid=$pid
   ok "$tag: a visible window of class velorin appears"
+  [ "$event" = - ] && first_light_checks "$tag" velorin
   if [ "$event" != - ]; then
     local what
     what=$(event_text "$event" "$wm")
@@ -175,7 +268,7 @@ velorin_row() {
   # so by the program (metacity and mutter keep tool windows from being
   # maximized; where none runs, the screen). Up to 6 s to get there.
   local want
-  if [ -n "$managed" ]; then read -r -a area < <(work_area); else area=(0 0 "$screen_w" "$screen_h"); fi
+  if [ -n "$managed" ]; then read -r -a area < <(desktop_area); else area=(0 0 "$screen_w" "$screen_h"); fi
   want="${area[*]}"
   wait_covers "$wid" "$want" 6 && wait_until 6 _fixed_here "$wid"
   verdict "$tag: the window with its frame covers the work area ($want)" "outer $outer, client $client"
@@ -210,10 +303,8 @@ velorin_row() {
   [ "${type%%,*}" = _NET_WM_WINDOW_TYPE_UTILITY ]
   verdict "$tag: window type is _NET_WM_WINDOW_TYPE_UTILITY" "$type"
   state=", $(prop "$wid" _NET_WM_STATE),"
-  [[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
-  verdict "$tag: state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
-  [[ $state == *", _NET_WM_STATE_SKIP_PAGER,"* ]]
-  verdict "$tag: state has _NET_WM_STATE_SKIP_PAGER" "$state"
+  state_check "$tag" _NET_WM_STATE_SKIP_TASKBAR
+  state_check "$tag" _NET_WM_STATE_SKIP_PAGER
 
   # A fixed tool window: the window manager offers neither resizing nor
   # maximizing (openbox still offers minimizing to every tool window, and
@@ -226,6 +317,14 @@ velorin_row() {
     # once fixed makes icewm drop the maximized state at the next request.
     skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
       "icewm offers them while the Motif functions have them; the size hints fix the window"
+  elif [ -n "$managed" ] && ! supported _NET_WM_ALLOWED_ACTIONS; then
+    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
+      "$WM_SESSION_WM publishes no allowed actions; the size hints fix the window"
+  elif [ "$WM_SESSION_WM" = fvwm ] || [ "$WM_SESSION_WM" = fluxbox ]; then
+    # Both list resizing and maximizing for every window, whatever its size
+    # hints; the hints fix it (checked below, with the attempts).
+    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
+      "$WM_SESSION_WM lists them for any window; the size hints fix the window"
   elif [ "$WM_SESSION_WM" = xfwm4 ]; then
     # xfwm4 keeps the maximized state, and offers to take it away (the
     # attempt below changes nothing).
@@ -254,13 +353,31 @@ velorin_row() {
   if [ -n "$managed" ]; then
     timeout 5 wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
     sleep 0.7
-    wait_geometry "$wid" "$settled" 3
-    verdict "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "$geo, was $settled"
+    if [ "$WM_SESSION_WM" = fluxbox ]; then
+      # fluxbox takes the borders off a maximized window and puts them back
+      # when the state goes: the window fills the work area again, its
+      # client area 2 px narrower and lower, fixed at that size.
+      wait_covers "$wid" "$want" 3 && wait_until 3 _fixed_here "$wid"
+      verdict "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" \
+        "outer $outer, client $client, was $settled"
+      settled=$(geometry "$wid")
+    else
+      wait_geometry "$wid" "$settled" 3
+      verdict "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "$geo, was $settled"
+    fi
     read -r ox oy _ _ < <(outer_of "$wid")
     timeout 5 xdotool mousemove $((ox + 300)) $((oy + frame_top / 2)) click --repeat 2 --delay 120 1 >/dev/null 2>&1
     sleep 0.7
-    wait_geometry "$wid" "$settled" 3
-    verdict "$tag: a double click on the title bar leaves it over the work area" "$geo, was $settled"
+    if [[ ", $(prop "$wid" _NET_WM_STATE)," == *", _NET_WM_STATE_SHADED,"* ]]; then
+      # fluxbox shades a window on a double click on its title bar, as the
+      # user asked (xfwm4 and mutter offer it in their menus): unshaded again.
+      skip "$tag: a double click on the title bar leaves it over the work area" "$WM_SESSION_WM shades it, as asked"
+      timeout 5 wmctrl -i -r "$wid" -b remove,shaded
+      sleep 0.5
+    else
+      wait_geometry "$wid" "$settled" 3
+      verdict "$tag: a double click on the title bar leaves it over the work area" "$geo, was $settled"
+    fi
   else
     skip "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "no window manager to ask"
     skip "$tag: a double click on the title bar leaves it over the work area" "no title bar"
@@ -345,14 +462,18 @@ stop_run() {
 }
 
 # start_run NAME: start plenwick, wait up to 10 s for its visible window and
-# up to 3 s more for it to cover the screen. Sets pid and wid; returns 1
+# up to 3 s more for it to cover the screen (or $plenwick_rect, where set); the first run's first picture is
+# timed (watch_first_light). Sets pid and wid; returns 1
 # (and says why) when no window appears.
 start_run() {
   local before
   before=$(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ')
   [ -n "$before" ] && echo "# windows of an earlier run are still there: $before"
-  launch_window "$1" plenwick 10 env "$plenwick" || { stop_run; return 1; }
-  wait_geometry "$wid" "0 0 $screen_w $screen_h" 3
+  launch "$1" "${run_env[@]}" "$plenwick"
+  light_pid=
+  [ "$1" = run1 ] && watch_first_light "$1" "$pid"
+  find_window plenwick 10 || { show_stderr "$1"; end_run "$light_pid"; stop_run; return 1; }
+  wait_geometry "$wid" "${plenwick_rect:-0 0 $screen_w $screen_h}" 3
   read -r win_x win_y win_w win_h <<<"$geo"
   return 0
 }
@@ -367,6 +488,7 @@ plenwick_row() {
     return
   fi
   ok "$p: a visible window of class plenwick appears"
+  if [ "$event" = - ]; then first_light_checks "$p" run1; else wait "$light_pid"; fi
   if [ "$event" != - ]; then
     local what
     what=$(event_text "$event" "$wm")
@@ -383,14 +505,24 @@ plenwick_row() {
   [ "$class" = '"plenwick", "plenwick"' ]
   verdict "$p: WM_CLASS is plenwick" "$class"
   state=", $(prop "$wid" _NET_WM_STATE),"
-  [[ $state == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]
-  verdict "$p: state has _NET_WM_STATE_SKIP_TASKBAR" "$state"
+  if [ "$WM_SESSION_WM" = fvwm ]; then
+    # Seen: fvwm keeps the skip states of velorin's window but drops them
+    # from this full-screen one (why was not looked into).
+    skip "$p: state has _NET_WM_STATE_SKIP_TASKBAR" "fvwm drops it from this full-screen window: $state"
+  else
+    state_check "$p" _NET_WM_STATE_SKIP_TASKBAR
+  fi
   [[ $state == *", _NET_WM_STATE_FULLSCREEN,"* ]]
   verdict "$p: state has _NET_WM_STATE_FULLSCREEN" "$state"
   geo="${win_w}x${win_h}+${win_x}+${win_y} on ${screen_w}x${screen_h}"
   [ "$win_x $win_y $win_w $win_h" = "0 0 $screen_w $screen_h" ]
   verdict "$p: the window covers the screen exactly: ${screen_w}x${screen_h} at 0,0" "$geo"
-  if [ "$WM_SESSION_WM" != none ]; then
+  if [ "$WM_SESSION_WM" = awesome ]; then
+    # awesome gives every normal window a title bar, which it hides on a
+    # full-screen one, and reports its 21 px still (0, 0, 21, 0).
+    skip "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" \
+      "awesome reports the title bar it hides on a full-screen window ($(prop "$wid" _NET_FRAME_EXTENTS))"
+  elif [ "$WM_SESSION_WM" != none ]; then
     extents=$(prop "$wid" _NET_FRAME_EXTENTS)
     [ "${extents:-0, 0, 0, 0}" = "0, 0, 0, 0" ]
     verdict "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "${extents:-none}"
@@ -461,6 +593,9 @@ plenwick_row() {
     [ "$status" = 0 ]
     verdict "$p: key $key ends it with status 0 within 1 s" "$status"
     stop_run
+    # fvwm's own set-up opens its root menu on F1 with any modifier, and
+    # holds the keyboard and the maps while it is open: closed again.
+    [ "$WM_SESSION_WM" = fvwm ] && [[ $key == *F1 ]] && timeout 5 xdotool key Escape >/dev/null 2>&1
   done
 
   # A key already down when the window gets the focus is no press: started
@@ -503,15 +638,122 @@ plenwick_row() {
     not_ok "$p: close: a window appears within 10 s"
   fi
 
+  # An untrusted client may not take the focus from a trusted window, and
+  # openbox gives none to a new window that skips the taskbar (README): a
+  # click on the window, as the user would, gives it the keys.
+  if [ "${#run_env[@]}" -gt 1 ]; then
+    if start_run click; then
+      sleep 0.5
+      timeout 5 xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) click 1 >/dev/null 2>&1
+      sleep 0.3
+      keyed_status "$pid" a 1
+      [ "$status" = 0 ]
+      verdict "$p: after a click on the window, a press of a ends it with status 0 within 1 s" "$status"
+      stop_run
+    else
+      not_ok "$p: click: a window appears within 10 s"
+    fi
+  fi
+
   for err in "$artifacts"/run1.err "$artifacts"/run2.err "$artifacts"/key-*.err "$artifacts"/held-shift.err "$artifacts"/close.err; do
     [ -f "$err" ] && show_stderr "$(basename "$err" .err)"
   done
 }
 
-# run_row NAME WM DPI EVENT: one row, on a session of its own, in its own
-# artifacts folder; its TAP lines on stdout (no plan line).
+# hold_monitors SIDE: the screen split in two RandR monitors, the one on
+# SIDE (left, right) primary, held by monitor_holder until the row ends (its
+# input closes).
+hold_monitors() {
+  local fifo=$artifacts/monitors.fifo left="1280x800+0+0" right="1280x800+1280+0"
+  if [ "$1" = left ]; then left="$left*"; else right="$right*"; fi
+  mkfifo "$fifo"
+  "$monitor_holder" "$left" "$right" <"$fifo" >"$artifacts/monitors.out" 2>&1 &
+  holder_pid=$!
+  # Held open, never written: the holder's input ends when the row does.
+  # shellcheck disable=SC2034
+  exec {holder_input}>"$fifo"
+  at_exit end_run "$holder_pid"
+  wait_until 5 grep -q ready "$artifacts/monitors.out"
+}
+
+# untrusted_cookie: XAUTHORITY for an untrusted client of the session's
+# server (the SECURITY extension's authorization), made with xauth.
+untrusted_cookie() {
+  local cookie=$artifacts/untrusted.xauth
+  timeout 10 xauth -f "$cookie" generate "$DISPLAY" . untrusted timeout 3600 >/dev/null 2>&1 && [ -s "$cookie" ] &&
+    echo "$cookie"
+}
+
+# two_monitor_row SIDE: the two-monitor row's checks (openbox, the monitor
+# on SIDE primary): velorin over the work area of the monitor it is put on,
+# the primary one, and no further; plenwick over the primary monitor
+# exactly, the other one untouched, a key ending it.
+two_monitor_row() {
+  local px=1280 other=0 want ox left right
+  [ "$1" = left ] && px=0 other=1280
+  local primary="$px 0 1280 800"
+  read -r -a area < <(desktop_area)
+  echo "# $tag: monitors $(xrandr --listmonitors 2>/dev/null | tail -n +2 | tr -s ' ' | tr '\n' ';'), work area ${area[*]}"
+  # The desktop's one work area cut to the primary monitor.
+  left=$((area[0] > px ? area[0] : px))
+  right=$((area[0] + area[2] < px + 1280 ? area[0] + area[2] : px + 1280))
+  want="$left ${area[1]} $((right - left)) ${area[3]}"
+  launch velorin "${run_env[@]}" "$velorin"
+  watch_first_light velorin "$pid"
+  if ! find_window velorin 10; then
+    show_stderr velorin
+    not_ok "$tag: a visible window of class velorin appears within 10 s"
+    end_runs "$pid" "$light_pid"
+    return
+  fi
+  local velorin_pid=$pid
+  first_light_checks "$tag" velorin
+  wait_covers "$wid" "$want" 6 && wait_until 6 _fixed_here "$wid"
+  verdict "$tag: velorin with its frame covers the primary monitor's work area ($want)" "outer $outer, client $client"
+  read -r ox _ _ _ < <(outer_of "$wid")
+  read -r _ _ ow _ < <(outer_of "$wid")
+  [[ $ox -ge $px && $((ox + ow)) -le $((px + 1280)) ]]
+  verdict "$tag: velorin's frame stays on that monitor" "outer $(outer_of "$wid")"
+  echo "# $tag: velorin: client $(geometry "$wid"), frame $(prop "$wid" _NET_FRAME_EXTENTS), outer $(outer_of "$wid")"
+  local crop
+  crop=$(crop_of "$wid")
+  screenshot "$artifacts/velorin-two.png"
+  read -r lit1 _ < <(lit "$artifacts/velorin-two.png" "$crop")
+  [[ $lit1 -ge 20 && $lit1 -le 2000 ]]
+  verdict "$tag: velorin draws 20 to 2000 dots on black" "$lit1 pixels not black in $crop"
+  end_runs "$velorin_pid"
+
+  plenwick_rect=$primary
+  if ! start_run run1; then
+    not_ok "$tag: a visible window of class plenwick appears within 10 s"
+    return
+  fi
+  first_light_checks "$tag, plenwick" run1
+  wait_geometry "$wid" "$primary" 3
+  verdict "$tag: plenwick covers the primary monitor exactly ($primary)" "$geo"
+  sleep 0.3
+  screenshot "$artifacts/plenwick-two-a.png"
+  sleep 0.3
+  screenshot "$artifacts/plenwick-two-b.png"
+  moved=$(changed "$artifacts/plenwick-two-a.png" "$artifacts/plenwick-two-b.png" "1280x800+$px+0")
+  [[ $moved =~ ^[0-9]+$ && $moved -ge 10 ]]
+  verdict "$tag: plenwick's discs move on the primary monitor" "$moved pixels differ"
+  still=$(changed "$artifacts/plenwick-two-a.png" "$artifacts/plenwick-two-b.png" "1280x800+$other+0")
+  [ "$still" = 0 ]
+  verdict "$tag: nothing of plenwick's on the other monitor" "$still pixels differ there"
+  focus_here "$wid"
+  keyed_status "$pid" a 1
+  [ "$status" = 0 ]
+  verdict "$tag: a key ends plenwick with status 0 within 1 s" "$status"
+  stop_run
+  show_stderr velorin
+  show_stderr run1
+}
+
+# run_row NAME WM DPI EVENT SETUP: one row, on a session of its own, in its
+# own artifacts folder; its TAP lines on stdout (no plan line).
 run_row() {
-  local name=$1 wm=$2 dpi=$3 event=$4 started_at
+  local name=$1 wm=$2 dpi=$3 event=$4 setup=$5 started_at
   started_at=$(now_us)
   artifacts=$artifacts/$name
   mkdir -p "$artifacts"
@@ -521,12 +763,43 @@ run_row() {
   tag=$wm
   [ "$event" != - ] && tag="$wm, then ${event#*:}"
   [ "$dpi" != - ] && tag="$tag, Xft.dpi $dpi"
-  if ! start_wm_session "$screen" "$wm"; then
+  [ "$setup" != - ] && tag="$tag, $setup"
+  local first_wm=$wm
+  if [[ $setup == two-monitors:* ]]; then
+    # The monitors are there before the window manager, which reads them as it starts.
+    screen=2560x800
+    first_wm=none
+  fi
+  if ! start_wm_session "$screen" "$first_wm"; then
     not_ok "$tag: private X session under $wm starts"
     return
   fi
   echo "# $tag: display $DISPLAY"
+  xsetroot -solid "$root_colour"
   [ "$dpi" != - ] && echo "Xft.dpi: $dpi" | xrdb -merge
+  case $setup in
+    two-monitors:*)
+      hold_monitors "${setup#*:}"
+      verdict "$tag: monitor_holder splits the screen in two monitors" "$(cat "$artifacts/monitors.out")"
+      if ! start_wm "$wm"; then
+        not_ok "$tag: $wm starts on the two monitors"
+        return
+      fi
+      two_monitor_row "${setup#*:}"
+      echo "# $tag: the row took $(( ($(now_us) - started_at) / 1000 )) ms"
+      return
+      ;;
+    untrusted)
+      local cookie
+      cookie=$(untrusted_cookie)
+      verdict "$tag: xauth makes an untrusted authorization" "${cookie:-none}"
+      run_env=(env "XAUTHORITY=$cookie")
+      local extensions
+      extensions=$(XAUTHORITY=$cookie xdpyinfo 2>/dev/null | awk '/number of extensions/ { n = $4 } END { print n }')
+      [ "$extensions" = 2 ]
+      verdict "$tag: an untrusted client sees two extensions (BIG-REQUESTS, XC-MISC)" "${extensions:-none}"
+      ;;
+  esac
   velorin_row "$wm" "$dpi" "$event"
   # Back to how the row started, for plenwick to meet the same event.
   [ "$event" != - ] && undo "$event" "$wm"
@@ -542,15 +815,16 @@ at_once=${DESKTOP_ROWS_AT_ONCE:-5}
 row_names=()
 row_pids=()
 for row in "${rows[@]}"; do
-  read -r name wm dpi event <<<"$row"
+  read -r name wm dpi event setup <<<"$row"
   if [ ${#wanted[@]} -gt 0 ] && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
   while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n; done
-  (run_row "$name" "$wm" "$dpi" "$event") >"$artifacts/$name.tap" 2>&1 &
+  (run_row "$name" "$wm" "$dpi" "$event" "$setup") >"$artifacts/$name.tap" 2>&1 &
   row_names+=("$name")
   row_pids+=("$!")
 done
 for i in "${!row_pids[@]}"; do
   wait "${row_pids[$i]}"
+  row_status=$?
   while IFS= read -r line; do
     case $line in
       "ok - "*) checks=$((checks + 1)) ;;
@@ -558,5 +832,12 @@ for i in "${!row_pids[@]}"; do
     esac
     echo "$line"
   done <"$artifacts/${row_names[$i]}.tap"
+  # A row that stopped half-way (a shell error) would otherwise just have
+  # fewer checks.
+  if [ "$row_status" != 0 ]; then
+    checks=$((checks + 1))
+    failures=$((failures + 1))
+    echo "not ok - ${row_names[$i]}: the row runs to its end (it ended with status $row_status)"
+  fi
 done
 finish

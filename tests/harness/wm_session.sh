@@ -1,7 +1,9 @@
 # shellcheck shell=bash
 # A private X session under one of the window managers the desktop windows
 # are tried under, or under none: openbox, metacity, xfwm4 with xfce4-panel,
-# icewm (with its taskbar), mutter in X11 mode. Each session has a session
+# icewm (with its taskbar), mutter in X11 mode, i3 (with i3bar), herbstluftwm, awesome
+# (with its bar), fvwm, fluxbox (with its toolbar), and openbox-picom:
+# openbox with picom compositing. Each session has a session
 # bus of its own (xfwm4, its panel and mutter talk over it). A window manager
 # can also arrive later on the running session, or replace the one running.
 #
@@ -28,6 +30,7 @@ wm_commands() {
   case $1 in
     none) echo Xvfb ;;
     xfwm4) echo Xvfb xfwm4 xfce4-panel dbus-launch ;;
+    openbox-picom) echo Xvfb openbox picom dbus-launch ;;
     *) echo Xvfb "$1" dbus-launch ;;
   esac
 }
@@ -42,6 +45,39 @@ _wm_launch() {
     icewm) icewm ${2:+"$2"} >>"$log" 2>&1 & ;;
     mutter) mutter --x11 ${2:+"$2"} --sm-disable >>"$log" 2>&1 & ;;
     xfwm4) xfwm4 ${2:+"$2"} --sm-client-disable >>"$log" 2>&1 & ;;
+    openbox-picom) openbox ${2:+"$2"} --sm-disable >>"$log" 2>&1 & ;;
+    i3)
+      # With i3bar along the bottom, which reserves its strip with a strut
+      # (i3 publishes no _NET_WORKAREA).
+      printf '# i3 config file (v4)\nfont pango:monospace 8\nbar {\n  position bottom\n}\n' >"$WM_SESSION_DIR/i3.config"
+      i3 -c "$WM_SESSION_DIR/i3.config" ${2:+"$2"} >>"$log" 2>&1 &
+      ;;
+    herbstluftwm)
+      # herbstluftwm's usual rules (dialogs, utility and splash windows
+      # float, new clients get the focus) and a frame with a title bar.
+      cat >"$WM_SESSION_DIR/herbstluftwm-autostart" <<'RULES'
+#!/bin/sh
+herbstclient unrule -F
+herbstclient rule focus=on
+herbstclient rule windowtype~'_NET_WM_WINDOW_TYPE_(DIALOG|UTILITY|SPLASH)' floating=on
+herbstclient rule windowtype~'_NET_WM_WINDOW_TYPE_(NOTIFICATION|DOCK|DESKTOP)' manage=off
+herbstclient attr theme.border_width 4
+herbstclient attr theme.title_height 14
+herbstclient attr theme.title_font 'fixed'
+RULES
+      chmod +x "$WM_SESSION_DIR/herbstluftwm-autostart"
+      herbstluftwm --autostart "$WM_SESSION_DIR/herbstluftwm-autostart" ${2:+"$2"} >>"$log" 2>&1 &
+      ;;
+    awesome) awesome ${2:+"$2"} >>"$log" 2>&1 & ;;
+    fvwm) fvwm ${2:+"$2"} >>"$log" 2>&1 & ;;
+    # fluxbox keeps its settings under HOME: a home of the session's own,
+    # where its style leaves the root's background alone (setting its
+    # wallpaper fails here and says so in a window).
+    fluxbox)
+      mkdir -p "$WM_SESSION_DIR/.fluxbox"
+      echo "background: none" >"$WM_SESSION_DIR/.fluxbox/overlay"
+      HOME=$WM_SESSION_DIR fluxbox >>"$log" 2>&1 &
+      ;;
     *) echo "wm_session: unknown window manager '$1'" >&2; return 1 ;;
   esac
   wm_main=$!
@@ -56,6 +92,17 @@ _wm_panel_area() {
   [ -n "${area[3]:-}" ] && { [ "${area[1]}" != 0 ] || [ "${area[3]}" != "${screen_h:-0}" ]; }
 }
 
+# _wm_window_named TITLE, _wm_no_window_named TITLE: 0 while a visible
+# window of that title is there, or not.
+_wm_window_named() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+_wm_no_window_named() { ! _wm_window_named "$1"; }
+# _wm_bar_shown: 0 once i3bar's window is there.
+_wm_bar_shown() { [ -n "$(xdotool search --onlyvisible --class '^i3bar$' 2>/dev/null)" ]; }
+
+# _wm_compositing: 0 once picom runs on the screen (the window it owns
+# _NET_WM_CM_S0 with, named after it, is there).
+_wm_compositing() { [ -n "$(xdotool search --name '^picom$' 2>/dev/null)" ]; }
+
 # _wm_ready WM PID BEFORE: 0 once WM (PID) manages the screen with a check
 # window other than BEFORE, maps new windows, and (xfwm4, icewm) its panel
 # has taken its part of the screen; up to about 20 s.
@@ -68,9 +115,19 @@ _wm_ready() {
       read -r _ screen_h < <(screen_size)
       wait_until 10 _wm_panel_area
       ;;
-    icewm)
+    icewm | fluxbox)
       read -r _ screen_h < <(screen_size)
       wait_until 10 _wm_panel_area
+      ;;
+    i3) wait_until 10 _wm_bar_shown ;;
+    # awesome publishes no _NET_WORKAREA: its bar is there once its window is.
+    awesome) wait_until 10 _wm_window_named 'Awesome drawin' ;;
+    # fvwm's default set-up shows its banner over everything for a few seconds.
+    fvwm) sleep 0.5 && wait_until 10 _wm_no_window_named FvwmBanner ;;
+    openbox-picom)
+      picom --backend xrender --no-fading-openclose >>"$WM_SESSION_DIR/picom.log" 2>&1 &
+      WM_SESSION_PIDS="$WM_SESSION_PIDS $!"
+      wait_until 10 _wm_compositing
       ;;
   esac
 }

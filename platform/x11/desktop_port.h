@@ -1,0 +1,96 @@
+#pragma once
+
+// The X11 desktop port: a form in a top-level window of its own, made from
+// its property table with the window manager's conventions (ICCCM and EWMH):
+// title, class, icon, type and states, Motif decorations, WM_DELETE_WINDOW
+// and _NET_WM_PING. A maximized window is maximized from its first moment (a
+// tool window then fixed there, MaximizedPlacement), also where no window
+// manager runs yet; a borderless maximized one is full screen on its
+// monitor. A window manager that arrives or is replaced later finds the
+// same requests. No call waits for the window manager: a window it never
+// maps leaves the program running, drawing once it is shown.
+//
+// Made from the form's properties in desktop_window_build.cpp; its events
+// translated in desktop_window.cpp.
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/form/form.h"
+#include "platform/kit/runner.h"
+#include "platform/x11/client_window.h"
+#include "platform/x11/placement.h"
+#include "platform/x11/window_manager.h"
+#include "platform/x11/x_port.h"
+
+class XDesktopPort final : public XPort {
+ public:
+  explicit XDesktopPort(const char* program) : XPort(program) {}
+  ~XDesktopPort();
+
+  // Makes the window, sized and placed as it will be shown, and adds its
+  // runner's window; false once the failure is reported (or, for memory
+  // refused, told to the runner, which reports it).
+  bool Open(Runner& runner, Form& form);
+  void Show(std::size_t window) override;
+
+ private:
+  Atom Intern(const char* name) const { return XInternAtom(TheDisplay(), name, False); }
+  void SetProperties(const FormProperties& properties);
+  void SetIcon();
+  void SetToolWindowDecorations(const FormProperties& properties);
+  void PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame);
+  // A program's new window gets the keyboard: asked of the window manager,
+  // or set directly where there is none.
+  void TakeFocus();
+  // A while after the first map: a full-screen window that is not over its
+  // monitor asks for the state once more (awesome places one that is full
+  // screen at map time below its bar, one asking afterwards at 0,0).
+  void CheckShown();
+  static constexpr std::int64_t kShownCheckDelay = 200'000'000;
+
+  void HandleEvent(Runner& runner, const XEvent& event) override;
+  void AfterEvents(Runner& runner) override;
+  std::optional<std::int64_t> OwnDeadline() const override;
+  void Configured(Runner& runner, const XConfigureEvent& event);
+  // The window was mapped.
+  void Mapped();
+  // The focus and the keys, posted as they come (the runner decides which count).
+  void Keyboard(Runner& runner, const XEvent& event);
+  void PropertyChanged(Runner& runner, const XEvent& whole);
+  void ReadFrame(Runner& runner);
+  bool Iconic() const;
+  // A window manager arrived, left or was replaced.
+  void ManagerChanged(Runner& runner);
+  // Tells the placement what the window looks like now.
+  void ShowPlacement();
+
+  Window window_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int client_x_ = 0;  // the drawing area's top-left corner on the root
+  int client_y_ = 0;
+  WindowFrame frame_;
+  bool full_screen_ = false;
+  // The primary monitor, which a full-screen window covers.
+  PixelRect monitor_;
+  // A full-screen window first shown elsewhere than over its monitor
+  // (awesome puts one full screen at map time below its bar) asks once more.
+  std::int64_t mapped_at_ = 0;
+  bool shown_checked_ = false;
+  bool wants_maximize_ = false;
+  int normal_width_ = 0;
+  int normal_height_ = 0;
+  bool ever_mapped_ = false;
+  std::optional<ClientWindow> client_;
+  Atom frame_extents_ = 0;
+  Atom wm_state_ = 0;
+  std::optional<WindowManager> wm_;
+  // The window manager's check window last seen on the root (0: none).
+  unsigned long manager_check_ = 0;
+  // A maximized tool window is fixed at its maximized size and kept there.
+  bool fixes_size_ = false;
+  std::optional<MaximizedPlacement> placement_;
+};
