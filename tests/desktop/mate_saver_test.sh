@@ -117,103 +117,24 @@ gsettings set org.mate.screensaver mode single &&
   gsettings set org.mate.screensaver idle-activation-enabled false
 verdict "the settings are in dconf" "$(gsettings get org.mate.screensaver mode 2>&1)"
 
-# _host_answers: 0 once mate-screensaver answers on the session bus.
-_host_answers() { timeout 2 mate-screensaver-command --query >/dev/null 2>&1; }
-
-# start_mate LOG: mate-screensaver with its debug log in $artifacts/LOG.err;
-# mate := its PID, log_start := the log's lines once it is up. What it says
-# as it starts (no system bus, no session manager here) is not about the
-# savers; what follows is.
-start_mate() {
-  launch "$1" mate-screensaver --no-daemon --debug
-  mate=$pid
-  wait_until 5 _host_answers || return 1
-  sleep 0.5
-  log_start=$(wc -l <"$artifacts/$1.err")
-}
-
-# host_log LOG: what the host logged since log_start.
-host_log() { tail -n +"$((log_start + 1))" "$artifacts/$1.err"; }
-
-# The lines of the debug log that are complaints: GLib's warnings and
-# criticals, a command it could not start or that wrote on stderr (the log
-# shows a saver's output as "command output"), a saver that ended with a
-# status other than 0 ("Wait on child process failed"), and a saver that
-# ended before the host stopped it ("Job died" comes before "stopping job").
-complaints() {
-  grep -E 'WARNING|CRITICAL|Could not|command output|command error|failed' <<<"$1"
-  awk '/stopping job/ { exit } /Job died/ { print "ended by itself: " $0 }' <<<"$1"
-}
-
-# saver_of PROGRAM: the PID of the host's saver process of PROGRAM, if any.
-saver_of() { pgrep -P "$mate" -x "$1-saver"; }
-
-# environment_of PID NAME: the value of NAME in the process's environment.
-environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
-
-# _covered PROGRAM: 0 once the saver runs and a screenshot (PROGRAM-mate.png)
-# shows its picture in every quarter of the screen; shot_at := when it was taken.
-_covered() {
-  saver=$(saver_of "$1")
-  [ -n "$saver" ] || return 1
-  snap "$1-mate"
-  shot_at=$(now_us)
-  has_picture "$shot" "${width}x$height+0+0" "$(kind_of "$1")" && quarters_lit "$shot" "${width}x$height+0+0"
+host_command=mate-screensaver-command
+host_name=mate
+# start_mate LOG: mate-screensaver, logging to $artifacts/LOG.err.
+start_mate() { start_desktop_host "$1" mate-screensaver --no-daemon --debug; }
+# names_job PROGRAM LOG_TEXT: the log says which command the job runs.
+names_job() {
+  grep -qxF "Setting command for job: '$saver_dir/$1-saver --root'" <<<"$(sed 's/^.*:\t //' <<<"$2")"
 }
 
 start_mate mate
 verdict "mate-screensaver answers on the session bus" "$(tail -n 5 "$artifacts/mate.err")"
 
 for program in "${programs[@]}"; do
-  kind=$(kind_of "$program")
   gsettings set org.mate.screensaver themes "['screensavers-$program-saver']"
   sleep 0.5
-  asked=$(now_us)
-  timeout 5 mate-screensaver-command --activate >/dev/null 2>&1
-  saver=
-  wait_until 3 _covered "$program"
-  covered=$?
-  [ "$covered" = 0 ]
-  verdict "$program: --activate shows its $kind over the whole screen within 3 s" \
-    "saver ${saver:-not running}, $(lit "$shot" "${width}x$height+0+0") lit and tinted, quarters $(quarters "$shot" "${width}x$height+0+0")"
-  [ "$covered" = 0 ] && echo "# $program: its picture over the whole screen $(((shot_at - asked) / 1000)) ms after --activate: $shot"
-  [ -n "$saver" ] || continue
-
-  # The window the host names: mapped, covering the screen.
-  window=$(environment_of "$saver" XSCREENSAVER_WINDOW)
-  geometry=$(xwininfo -id "$window" 2>/dev/null | awk '
-    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /Width:/ { w = $NF } /Height:/ { h = $NF } /Map State:/ { state = $NF }
-    END { print x, y, w, h, state }')
-  [[ $window == 0x* ]] && [ "$geometry" = "0 0 $width $height IsViewable" ] &&
-    [ "$(tr '\0' ' ' <"/proc/$saver/cmdline")" = "$saver_dir/$program-saver --root " ]
-  verdict "$program: runs as $saver_dir/$program-saver --root in the host's window, which covers the screen" \
-    "XSCREENSAVER_WINDOW '$window': $geometry; $(tr '\0' ' ' <"/proc/$saver/cmdline")"
-
-  # The program's own pixels: a frame of the memory backend at the screen's
-  # size, and no frame drawn for a screen 2 pixels larger.
-  frame_matches "$program" "$program-mate-match" "${width}x$height+0+0" "$saver" "$shot_at"
-  verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer), and no frame drawn 2 pixels larger" \
-    "${answer:-no match}; drawn larger: ${control:-not tried}"
-
-  asked=$(now_us)
-  timeout 5 mate-screensaver-command --deactivate >/dev/null 2>&1
-  wait_gone_until "$saver" $((asked + 3000000))
-  gone=$?
-  took=$((($(now_us) - asked) / 1000))
-  [ "$gone" = 0 ]
-  verdict "$program: --deactivate ends the saver within 3 s" "still running after $took ms"
-  echo "# $program: the saver gone $took ms after --deactivate"
-
-  log=$(host_log mate)
-  grep -qxF "Setting command for job: '$saver_dir/$program-saver --root'" <<<"$(sed 's/^.*:\t //' <<<"$log")"
-  verdict "$program: the host's log names the job's command" "$(grep 'Setting command' <<<"$log")"
-  found=$(complaints "$log")
-  [ -z "$found" ]
-  verdict "$program: the host logs no complaint while running and ending it" "$found"
-  log_start=$(wc -l <"$artifacts/mate.err")
+  shown_and_ended_by_host "$program" mate
 done
-end_run "$mate"
+end_run "$desktop_host_pid"
 
 # --- Installed under /usr/local --------------------------------------------------
 # The entry is where the host looks (XDG_DATA_DIRS has /usr/local/share), the
@@ -235,6 +156,6 @@ log=$(host_log mate-local)
 verdict "/usr/local: the host finds the entry, but runs no saver (its command is NULL)" \
   "saver ${saver:-none}; $(grep -E "Setting command|Could not find" <<<"$log")"
 timeout 5 mate-screensaver-command --deactivate >/dev/null 2>&1
-end_run "$mate"
+end_run "$desktop_host_pid"
 
 finish

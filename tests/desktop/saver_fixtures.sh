@@ -130,3 +130,115 @@ frame_matches() {
   fi
   [ "$control" = none ]
 }
+
+# --- A desktop's own screen saver (mate-screensaver, xfce4-screensaver) -----------
+# Both hosts are driven alike: a command line tool (host_command:
+# mate-screensaver-command, xfce4-screensaver-command) asks it to activate
+# and deactivate, it starts `PROGRAM-saver --root` in a window it made over
+# the screen, and its debug log shows what it did. xfce4-screensaver is a
+# port of mate-screensaver and logs the same way. The caller sets
+# host_command and host_name (which names the screenshots), and $width,
+# $height, $saver_dir and $artifacts as the other saver tests do.
+
+host_command=
+host_name=
+desktop_host_pid=
+log_start=0
+# _desktop_host_answers: 0 once the host answers on the session bus.
+_desktop_host_answers() { timeout 2 "$host_command" --query >/dev/null 2>&1; }
+# start_desktop_host LOG COMMAND...: the host with its debug log in
+# $artifacts/LOG.err; desktop_host_pid := its PID, log_start := the log's
+# lines once it is up. What it says as it starts (no system bus, no session
+# manager here) is not about the savers; what follows is.
+start_desktop_host() {
+  local log=$1
+  shift
+  launch "$log" "$@"
+  desktop_host_pid=$pid
+  wait_until 5 _desktop_host_answers || return 1
+  sleep 0.5
+  log_start=$(wc -l <"$artifacts/$log.err")
+}
+# host_log LOG: what the host logged since log_start.
+host_log() { tail -n +"$((log_start + 1))" "$artifacts/$1.err"; }
+# The lines of the debug log that are complaints: GLib's warnings and
+# criticals, a command it could not start or that wrote on stderr (the log
+# shows a saver's output as "command output"), a saver that ended with a
+# status other than 0 ("Wait on child process failed"), and a saver that
+# ended before the host stopped it ("Job died" comes before "stopping job").
+complaints() {
+  grep -E 'WARNING|CRITICAL|Could not|command output|command error|failed' <<<"$1"
+  awk '/stopping job/ { exit } /Job died/ { print "ended by itself: " $0 }' <<<"$1"
+}
+# saver_of PROGRAM: the PID of the host's saver process of PROGRAM, if any.
+saver_of() { pgrep -P "$desktop_host_pid" -x "$1-saver"; }
+# environment_of PID NAME: the value of NAME in the process's environment.
+environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
+
+# _covered PROGRAM: 0 once the saver runs and a screenshot
+# (PROGRAM-HOST_NAME.png) shows its picture in every quarter of the screen;
+# saver := its PID, shot_at := when the screenshot was taken.
+_covered() {
+  saver=$(saver_of "$1")
+  [ -n "$saver" ] || return 1
+  snap "$1-$host_name"
+  shot_at=$(now_us)
+  has_picture "$shot" "${width}x$height+0+0" "$(kind_of "$1")" && quarters_lit "$shot" "${width}x$height+0+0"
+}
+
+# shown_and_ended_by_host PROGRAM LOG: with the host running (its log
+# $artifacts/LOG.err) and PROGRAM's saver chosen in its settings, the checks
+# of one activation: --activate shows the picture over the whole screen
+# within 3 s, in the host's window that covers it, as
+# `$saver_dir/PROGRAM-saver --root`, exactly one of the memory backend's
+# frames at the screen's size; --deactivate ends it within 3 s; the host's
+# log names the job's command (names_job PROGRAM LOG_TEXT, the caller's) and
+# holds no complaint. log_start then moves past what was logged.
+shown_and_ended_by_host() {
+  local program=$1 log=$2 kind asked covered window geometry gone took logged found
+  kind=$(kind_of "$program")
+  asked=$(now_us)
+  timeout 5 "$host_command" --activate >/dev/null 2>&1
+  saver=
+  wait_until 3 _covered "$program"
+  covered=$?
+  [ "$covered" = 0 ]
+  verdict "$program: --activate shows its $kind over the whole screen within 3 s" \
+    "saver ${saver:-not running}, $(lit "$shot" "${width}x$height+0+0") lit and tinted, quarters $(quarters "$shot" "${width}x$height+0+0")"
+  [ "$covered" = 0 ] && echo "# $program: its picture over the whole screen $(((shot_at - asked) / 1000)) ms after --activate: $shot"
+  [ -n "$saver" ] || return 0
+
+  # The window the host names: mapped, covering the screen.
+  window=$(environment_of "$saver" XSCREENSAVER_WINDOW)
+  geometry=$(xwininfo -id "$window" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } /Map State:/ { state = $NF }
+    END { print x, y, w, h, state }')
+  [[ $window == 0x* ]] && [ "$geometry" = "0 0 $width $height IsViewable" ] &&
+    [ "$(tr '\0' ' ' <"/proc/$saver/cmdline")" = "$saver_dir/$program-saver --root " ]
+  verdict "$program: runs as $saver_dir/$program-saver --root in the host's window, which covers the screen" \
+    "XSCREENSAVER_WINDOW '$window': $geometry; $(tr '\0' ' ' <"/proc/$saver/cmdline")"
+
+  # The program's own pixels: a frame of the memory backend at the screen's
+  # size, and no frame drawn for a screen 2 pixels larger.
+  frame_matches "$program" "$program-$host_name-match" "${width}x$height+0+0" "$saver" "$shot_at"
+  verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer), and no frame drawn 2 pixels larger" \
+    "${answer:-no match}; drawn larger: ${control:-not tried}"
+
+  asked=$(now_us)
+  timeout 5 "$host_command" --deactivate >/dev/null 2>&1
+  wait_gone_until "$saver" $((asked + 3000000))
+  gone=$?
+  took=$((($(now_us) - asked) / 1000))
+  [ "$gone" = 0 ]
+  verdict "$program: --deactivate ends the saver within 3 s" "still running after $took ms"
+  echo "# $program: the saver gone $took ms after --deactivate"
+
+  logged=$(host_log "$log")
+  names_job "$program" "$logged"
+  verdict "$program: the host's log names the job's command" "$(grep -i 'command' <<<"$logged" | head -n 3)"
+  found=$(complaints "$logged")
+  [ -z "$found" ]
+  verdict "$program: the host logs no complaint while running and ending it" "$found"
+  log_start=$(wc -l <"$artifacts/$log.err")
+}

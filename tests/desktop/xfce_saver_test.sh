@@ -129,90 +129,22 @@ xfconf_set /saver/enabled bool true && xfconf_set /saver/mode int 2 &&
   xfconf_set /lock/enabled bool false && xfconf_set /saver/idle-activation/enabled bool false
 verdict "the settings are in xfconf" "$(xfconf-query -c xfce4-screensaver -l -v 2>&1 | tr '\n' ' ')"
 
-_host_answers() { timeout 2 xfce4-screensaver-command --query >/dev/null 2>&1; }
-
-# start_xfce LOG: xfce4-screensaver with its debug log in $artifacts/LOG.err;
-# host := its PID, log_start := the log's lines once it is up. What it says
-# as it starts (no system bus, no session manager here) is not about the
-# savers; what follows is.
-start_xfce() {
-  launch "$1" xfce4-screensaver --debug
-  host=$pid
-  wait_until 5 _host_answers || return 1
-  sleep 0.5
-  log_start=$(wc -l <"$artifacts/$1.err")
-}
-host_log() { tail -n +"$((log_start + 1))" "$artifacts/$1.err"; }
-
-# The lines of the debug log that are complaints, as in the MATE test (the
-# host is a port of mate-screensaver and logs the same way).
-complaints() {
-  grep -E 'WARNING|CRITICAL|Could not|command output|command error|failed' <<<"$1"
-  awk '/stopping job/ { exit } /Job died/ { print "ended by itself: " $0 }' <<<"$1"
-}
-
-saver_of() { pgrep -P "$host" -x "$1-saver"; }
-environment_of() { tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p"; }
-
-# _covered PROGRAM: 0 once the saver runs and a screenshot (PROGRAM-xfce.png)
-# shows its picture in every quarter of the screen; shot_at := when it was taken.
-_covered() {
-  saver=$(saver_of "$1")
-  [ -n "$saver" ] || return 1
-  snap "$1-xfce"
-  shot_at=$(now_us)
-  has_picture "$shot" "${width}x$height+0+0" "$(kind_of "$1")" && quarters_lit "$shot" "${width}x$height+0+0"
-}
+host_command=xfce4-screensaver-command
+host_name=xfce
+# start_xfce LOG: xfce4-screensaver, logging to $artifacts/LOG.err.
+start_xfce() { start_desktop_host "$1" xfce4-screensaver --debug; }
+# names_job PROGRAM LOG_TEXT: the log names the command the job runs.
+names_job() { grep -qF "$saver_dir/$1-saver --root" <<<"$2"; }
 
 for program in "${programs[@]}"; do
-  kind=$(kind_of "$program")
   # The theme is read as the host starts a saver; set before it runs, as a
   # user's choice in its settings is.
   xfconf-query -c xfce4-screensaver -p /saver/themes/list -n -a -t string -s "screensavers-$program-saver"
   verdict "$program: chosen in xfconf (/saver/themes/list)" "$(xfconf-query -c xfce4-screensaver -p /saver/themes/list 2>&1 | tr '\n' ' ')"
   start_xfce "xfce-$program"
   verdict "xfce4-screensaver answers on the session bus" "$(tail -n 5 "$artifacts/xfce-$program.err")"
-  asked=$(now_us)
-  timeout 5 xfce4-screensaver-command --activate >/dev/null 2>&1
-  saver=
-  wait_until 3 _covered "$program"
-  covered=$?
-  [ "$covered" = 0 ]
-  verdict "$program: --activate shows its $kind over the whole screen within 3 s" \
-    "saver ${saver:-not running}, $(lit "$shot" "${width}x$height+0+0") lit and tinted, quarters $(quarters "$shot" "${width}x$height+0+0")"
-  [ "$covered" = 0 ] && echo "# $program: its picture over the whole screen $(((shot_at - asked) / 1000)) ms after --activate: $shot"
-  if [ -n "$saver" ]; then
-    window=$(environment_of "$saver" XSCREENSAVER_WINDOW)
-    geometry=$(xwininfo -id "$window" 2>/dev/null | awk '
-      /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-      /Width:/ { w = $NF } /Height:/ { h = $NF } /Map State:/ { state = $NF }
-      END { print x, y, w, h, state }')
-    [[ $window == 0x* ]] && [ "$geometry" = "0 0 $width $height IsViewable" ] &&
-      [ "$(tr '\0' ' ' <"/proc/$saver/cmdline")" = "$saver_dir/$program-saver --root " ]
-    verdict "$program: runs as $saver_dir/$program-saver --root in the host's window, which covers the screen" \
-      "XSCREENSAVER_WINDOW '$window': $geometry; $(tr '\0' ' ' <"/proc/$saver/cmdline")"
-
-    frame_matches "$program" "$program-xfce-match" "${width}x$height+0+0" "$saver" "$shot_at"
-    verdict "$program: the screen is the memory backend's frame at ${width}x$height ($answer), and no frame drawn 2 pixels larger" \
-      "${answer:-no match}; drawn larger: ${control:-not tried}"
-
-    asked=$(now_us)
-    timeout 5 xfce4-screensaver-command --deactivate >/dev/null 2>&1
-    wait_gone_until "$saver" $((asked + 3000000))
-    gone=$?
-    took=$((($(now_us) - asked) / 1000))
-    [ "$gone" = 0 ]
-    verdict "$program: --deactivate ends the saver within 3 s" "still running after $took ms"
-    echo "# $program: the saver gone $took ms after --deactivate"
-
-    log=$(host_log "xfce-$program")
-    grep -qF "$saver_dir/$program-saver --root" <<<"$log"
-    verdict "$program: the host's log names the job's command" "$(grep -i 'command' <<<"$log" | head -n 3)"
-    found=$(complaints "$log")
-    [ -z "$found" ]
-    verdict "$program: the host logs no complaint while running and ending it" "$found"
-  fi
-  end_run "$host"
+  shown_and_ended_by_host "$program" "xfce-$program"
+  end_run "$desktop_host_pid"
 done
 
 finish
