@@ -131,7 +131,7 @@ supported() { xprop -root -notype _NET_SUPPORTED 2>/dev/null | tr -d ',' | tr ' 
 # the states they support.
 state_check() {
   if [ "$WM_SESSION_WM" != none ] && ! supported "$2"; then
-    skip "$1: state has $2" "$WM_SESSION_WM has no such state (not in _NET_SUPPORTED)"
+    not_applicable "$1: state has $2" "$WM_SESSION_WM has no such state (not in _NET_SUPPORTED)"
     return
   fi
   [[ $state == *", $2,"* ]]
@@ -215,7 +215,7 @@ match_frames() {
     "${tick:-no match}"
   echo "# $tag: $when: tick $tick"
   if [ "$l,$t,$r,$b" = 0,0,0,0 ]; then
-    skip "$tag: $when, and no tick drawn about the middle of the drawing area (no frame) matches it" \
+    not_applicable "$tag: $when, and no tick drawn about the middle of the drawing area (no frame) matches it" \
       "the window has no frame here, so the two are the same"
     return
   fi
@@ -281,7 +281,7 @@ velorin_row() {
     [[ ${frame_top:-0} -gt 0 && $win_y -gt ${area[1]} ]]
     verdict "$tag: a title bar is above the client area" "title bar ${frame_top:-none}, client at y $win_y"
   else
-    skip "$tag: a title bar is above the client area" "no window manager draws one"
+    not_applicable "$tag: a title bar is above the client area" "no window manager draws one"
   fi
 
   # Maximized from its first moment: the frame openbox maps is already the
@@ -315,15 +315,15 @@ velorin_row() {
     # those stay for the maximize; its size hints fix it (checked below, and
     # the attempts further down change nothing). Taking the functions away
     # once fixed makes icewm drop the maximized state at the next request.
-    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
+    not_applicable "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
       "icewm offers them while the Motif functions have them; the size hints fix the window"
   elif [ -n "$managed" ] && ! supported _NET_WM_ALLOWED_ACTIONS; then
-    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
+    not_applicable "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
       "$WM_SESSION_WM publishes no allowed actions; the size hints fix the window"
   elif [ "$WM_SESSION_WM" = fvwm ] || [ "$WM_SESSION_WM" = fluxbox ]; then
     # Both list resizing and maximizing for every window, whatever its size
     # hints; the hints fix it (checked below, with the attempts).
-    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
+    not_applicable "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" \
       "$WM_SESSION_WM lists them for any window; the size hints fix the window"
   elif [ "$WM_SESSION_WM" = xfwm4 ]; then
     # xfwm4 keeps the maximized state, and offers to take it away (the
@@ -340,7 +340,7 @@ velorin_row() {
       verdict "$tag: _NET_WM_ALLOWED_ACTIONS has no minimize" "$actions"
     fi
   else
-    skip "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" "no window manager says what it allows"
+    not_applicable "$tag: _NET_WM_ALLOWED_ACTIONS has no resize and no maximize" "no window manager says what it allows"
   fi
   hints=$(xprop -id "$wid" WM_NORMAL_HINTS | tr '\n' ' ')
   [[ $hints == *"minimum size: $win_w by $win_h"*"maximum size: $win_w by $win_h"* ]]
@@ -371,7 +371,7 @@ velorin_row() {
     if [[ ", $(prop "$wid" _NET_WM_STATE)," == *", _NET_WM_STATE_SHADED,"* ]]; then
       # fluxbox shades a window on a double click on its title bar, as the
       # user asked (xfwm4 and mutter offer it in their menus): unshaded again.
-      skip "$tag: a double click on the title bar leaves it over the work area" "$WM_SESSION_WM shades it, as asked"
+      not_applicable "$tag: a double click on the title bar leaves it over the work area" "$WM_SESSION_WM shades it, as asked"
       timeout 5 wmctrl -i -r "$wid" -b remove,shaded
       sleep 0.5
     else
@@ -379,8 +379,8 @@ velorin_row() {
       verdict "$tag: a double click on the title bar leaves it over the work area" "$geo, was $settled"
     fi
   else
-    skip "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "no window manager to ask"
-    skip "$tag: a double click on the title bar leaves it over the work area" "no title bar"
+    not_applicable "$tag: wmctrl -b remove,maximized_vert,maximized_horz leaves it over the work area" "no window manager to ask"
+    not_applicable "$tag: a double click on the title bar leaves it over the work area" "no title bar"
   fi
   timeout 5 xdotool windowsize "$wid" 400 300 >/dev/null 2>&1
   sleep 0.7
@@ -394,7 +394,7 @@ velorin_row() {
     wait_geometry "$wid" "$settled" 3
     verdict "$tag: after the minimize request it still covers the work area" "$geo, was $settled"
   else
-    skip "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "no window manager minimizes"
+    not_applicable "$tag: xdotool windowminimize leaves it mapped (viewable 1 s later)" "no window manager minimizes"
   fi
 
   icon_check "$tag" "$wid"
@@ -428,7 +428,7 @@ velorin_row() {
     [ "$status" = 0 ]
     verdict "$tag: the close command ends it with status 0 within 3 s" "$status"
   else
-    skip "$tag: the close command ends it with status 0 within 3 s" "no window manager sends one"
+    not_applicable "$tag: the close command ends it with status 0 within 3 s" "no window manager sends one"
   fi
   show_stderr velorin
   end_runs "$velorin_pid" "$xev_pid"
@@ -508,7 +508,7 @@ plenwick_row() {
   if [ "$WM_SESSION_WM" = fvwm ]; then
     # Seen: fvwm keeps the skip states of velorin's window but drops them
     # from this full-screen one (why was not looked into).
-    skip "$p: state has _NET_WM_STATE_SKIP_TASKBAR" "fvwm drops it from this full-screen window: $state"
+    not_applicable "$p: state has _NET_WM_STATE_SKIP_TASKBAR" "fvwm drops it from this full-screen window: $state"
   else
     state_check "$p" _NET_WM_STATE_SKIP_TASKBAR
   fi
@@ -520,14 +520,14 @@ plenwick_row() {
   if [ "$WM_SESSION_WM" = awesome ]; then
     # awesome gives every normal window a title bar, which it hides on a
     # full-screen one, and reports its 21 px still (0, 0, 21, 0).
-    skip "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" \
+    not_applicable "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" \
       "awesome reports the title bar it hides on a full-screen window ($(prop "$wid" _NET_FRAME_EXTENTS))"
   elif [ "$WM_SESSION_WM" != none ]; then
     extents=$(prop "$wid" _NET_FRAME_EXTENTS)
     [ "${extents:-0, 0, 0, 0}" = "0, 0, 0, 0" ]
     verdict "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "${extents:-none}"
   else
-    skip "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "no window manager frames it"
+    not_applicable "$p: no frame: _NET_FRAME_EXTENTS is 0, 0, 0, 0" "no window manager frames it"
   fi
 
   icon_check "$p" "$wid"
@@ -627,7 +627,7 @@ plenwick_row() {
 
   # The window manager's close command (WM_DELETE_WINDOW) ends it with status 0.
   if [ "$WM_SESSION_WM" = none ]; then
-    skip "$p: the close command ends it with status 0 within 3 s" "no window manager sends one"
+    not_applicable "$p: the close command ends it with status 0 within 3 s" "no window manager sends one"
   elif start_run close; then
     sleep 0.3
     closed_status "$pid" "$wid" 3

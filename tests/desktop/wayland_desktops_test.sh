@@ -243,7 +243,7 @@ program_rows() {
       [[ $tick =~ ^tick\ [0-9]+$ ]]
       verdict "velorin on labwc: the ${w}x$h drawing area under its title bar is the memory backend's ${tick:-no tick}" "${tick:-no match}"
     elif [ "$desktop" = kwin ]; then
-      skip "velorin on KWin: its pixels on the screen" "KWin gives a client no screen capture (no wlr-screencopy)"
+      not_applicable "velorin on KWin: its pixels on the screen" "KWin gives a client no screen capture (no wlr-screencopy)"
     fi
     # The compositor's close command.
     if [ "$desktop" = labwc ]; then
@@ -293,7 +293,7 @@ program_rows() {
       # (KWin keeps noBorder false for a full-screen window: it draws no frame there.)
       [ "$full" = true ] && [ "$frame" = 0,0,1280,720 ] && [ "$class" = plenwick ] && [ "$caption" = Cazimel ]
       verdict "plenwick on KWin: KWin shows it full screen over the first output (frame 0,0,1280,720), class plenwick" "$info"
-      skip "plenwick on KWin: a key ends it" "KWin offers a client no virtual keyboard (wtype cannot type there)"
+      not_applicable "plenwick on KWin: a key ends it" "KWin offers a client no virtual keyboard (wtype cannot type there)"
       signalled_status "$pid" TERM 3
       [ "$status" = 0 ]
       verdict "plenwick on KWin: SIGTERM ends it with status 0" "$status"
@@ -348,7 +348,7 @@ saver_rows() {
       [ "$status" = 0 ]
       verdict "$program-saver on labwc: a key ends it with status 0 within 3 s" "$status"
     else
-      skip "$program-saver on KWin: the user's input ends it" "KWin offers a client no virtual keyboard or pointer"
+      not_applicable "$program-saver on KWin: the user's input ends it" "KWin offers a client no virtual keyboard or pointer"
       signalled_status "$pid" TERM 3
       [ "$status" = 0 ]
       verdict "$program-saver on KWin: SIGTERM ends it with status 0" "$status"

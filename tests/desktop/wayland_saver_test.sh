@@ -248,7 +248,7 @@ for program in velorin plenwick; do
   trace=$artifacts/$program-fractional.err
   if ! grep -q '"wp_fractional_scale_manager_v1"' "$trace"; then
     if [ "$debian_release" = debian-12 ]; then
-      skip "$program-saver: each output's surface in its device pixels at scales 1.5, 1.75 and 1.25" \
+      not_applicable "$program-saver: each output's surface in its device pixels at scales 1.5, 1.75 and 1.25" \
         "needs Debian 13's sway (1.10, wp_fractional_scale_v1); Debian 12's $(sway --version 2>/dev/null | head -n 1) offers no fractional scale"
     else
       not_ok "$program-saver: sway offers fractional scale (wp_fractional_scale_manager_v1)"

@@ -333,7 +333,7 @@ for entry in "1.25 1280x800" "1.5 1920x1080" "1.75 1792x1008"; do
   tag=velorin-scale$scale
   if ! fractional_offered; then
     if [ "$debian_release" = debian-12 ]; then
-      skip "velorin at scale $scale: device pixels are the memory backend's frame at $(awk -v s="$scale" 'BEGIN { printf "%g", 15 / s }') twips a pixel" \
+      not_applicable "velorin at scale $scale: device pixels are the memory backend's frame at $(awk -v s="$scale" 'BEGIN { printf "%g", 15 / s }') twips a pixel" \
         "needs Debian 13's sway (1.10, wp_fractional_scale_v1); Debian 12's $(sway --version 2>/dev/null | head -n 1) offers no fractional scale"
     else
       not_ok "velorin at scale $scale: sway offers fractional scale (wp_fractional_scale_manager_v1)"

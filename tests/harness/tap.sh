@@ -66,6 +66,16 @@ skip() {
   echo "ok - $1 # skip: $2"
   _tap_recorded=1
 }
+# not_applicable NAME WHY: count a check that no machine can make for this
+# row's subject (a window manager without the state it is about, a
+# compositor that lets no client read its screen, a release whose
+# compositor lacks the protocol), as TAP's "# skip", in CI too: unlike skip,
+# WHY is about what is tried, not about what this machine has.
+not_applicable() {
+  checks=$((checks + 1))
+  echo "ok - $1 # skip: $2"
+  _tap_recorded=1
+}
 # verdict NAME SEEN: ok when the command just before it succeeded, else not ok showing the value SEEN.
 #
 # SEEN is often a command substitution ("$(lit "$shot")"), and bash sets $?
@@ -75,9 +85,10 @@ skip() {
 # status of every command but those inside verdict itself, and verdict reads
 # that. functrace makes the trap reach the tests' own functions too.
 #
-# A verdict right after another verdict (or check, ok, not_ok, skip), with no
+# A verdict right after another verdict (or check, ok, not_ok, skip,
+# not_applicable), with no
 # command between them, would read that one's status, which is 0 whatever
-# was seen: such a verdict is not ok. ok, not_ok and skip set _tap_recorded,
+# was seen: such a verdict is not ok. ok, not_ok, skip and not_applicable set _tap_recorded,
 # and the trap clears it on the next command that is not a call of a
 # function (the commands inside the function are the check). The commands of
 # a subshell, ( ... ), are out of the trap's reach: a check is written in
@@ -87,7 +98,7 @@ _tap_recorded=0
 set -o functrace
 trap '_tap_rc=$?
 case ${FUNCNAME[0]:-} in
-  verdict | ok | not_ok | skip) ;;
+  verdict | ok | not_ok | skip | not_applicable) ;;
   *) _tap_status=$_tap_rc
      declare -F -- "${BASH_COMMAND%% *}" >/dev/null 2>&1 || _tap_recorded=0 ;;
 esac' DEBUG

@@ -46,7 +46,7 @@ status of a function's return|f() { return 3; }; f; verdict a "$(f)"; finish|not
 two verdicts in a row read their own checks|false; verdict a x; true; verdict b "$(false)"; finish|not ok - a (saw: x)\nok - b\n1..2\n# 1 of 2 checks failed|1
 a second verdict with no check between fails|true; verdict a x; verdict b y; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
 a verdict right after check fails|check a true; verdict b y; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
-a verdict right after ok or skip fails|ok a; verdict b y; skip c z; verdict d w; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\nok - c # skip: z\nnot ok - d (no check of its own: nothing ran since the check before it)\n1..4\n# 2 of 4 checks failed|1
+a verdict right after ok or skip fails|VELORIN_CI=0; ok a; verdict b y; skip c z; verdict d w; finish|ok - a\nnot ok - b (no check of its own: nothing ran since the check before it)\nok - c # skip: z\nnot ok - d (no check of its own: nothing ran since the check before it)\n1..4\n# 2 of 4 checks failed|1
 a function holding only a verdict, called twice|f() { verdict a x; }; true; f; f; finish|ok - a\nnot ok - a (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
 a function as the check between two verdicts|g() { [ 1 = 1 ]; }; true; verdict a x; g; verdict b y; finish|ok - a\nok - b\n1..2|0
 a group as the check between two verdicts|true; verdict a x; { [ 1 = 2 ]; }; verdict b y; finish|ok - a\nnot ok - b (saw: y)\n1..2\n# 1 of 2 checks failed|1
@@ -54,6 +54,8 @@ an assignment as the check between two verdicts, with nothing on stderr|true; ve
 check runs its command|check a false; check b true; finish|not ok - a\nok - b\n1..2\n# 1 of 2 checks failed|1
 skip counts as a check, not a failure|VELORIN_CI=0; skip a "no display"; finish|ok - a # skip: no display\n1..1|0
 in CI a skip is a failure|VELORIN_CI=1; skip a "no display"; ok b; finish|not ok - a (it cannot be checked here: no display)\nok - b\n1..2\n# 1 of 2 checks failed|1
+a check that does not apply counts as passed, in CI too|VELORIN_CI=1; not_applicable a "the window manager has no such state"; finish|ok - a # skip: the window manager has no such state\n1..1|0
+a verdict right after not_applicable fails|not_applicable a z; verdict b y; finish|ok - a # skip: z\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 1 of 2 checks failed|1
 in CI a skip is followed by no verdict of its own|VELORIN_CI=1; skip a "no display"; verdict b y; finish|not ok - a (it cannot be checked here: no display)\nnot ok - b (no check of its own: nothing ran since the check before it)\n1..2\n# 2 of 2 checks failed|1
 EOF_CASES
 
