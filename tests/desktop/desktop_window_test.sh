@@ -169,18 +169,21 @@ watch_first_light() {
   light_pid=$!
 }
 
-# first_light_checks TAG NAME: the window's first picture came within 0.5 s
-# of the window appearing, and the root behind it never showed through
-# before (black, or the program's own first paint: plenwick paints its
-# background in the platform's grey until its first frame).
+# first_light_checks TAG NAME: the window's first picture came before the
+# placement's shortest wait for a window manager (1 s) could have run out,
+# so it followed the window being shown at its size and not a timer, and the
+# root behind it never showed through before (black, or the program's own
+# first paint: plenwick paints its background in the platform's grey until
+# its first frame). The time itself (within 0.5 s on an idle machine) is
+# printed as a measurement; a loaded machine may take longer without a fault.
 first_light_checks() {
   local shown first uncovered other
   wait "$light_pid"
   read -r _ shown _ first _ uncovered _ other <"$artifacts/$2.light"
   echo "# $1: first picture $first ms after the window appeared ($shown ms after the start);" \
     "before it, $uncovered samples with the root showing, $other others not black"
-  [[ $first =~ ^[0-9]+$ && $first -le 500 ]]
-  verdict "$1: the first picture within 0.5 s of the window appearing" \
+  [[ $first =~ ^[0-9]+$ && $first -lt 1000 ]]
+  verdict "$1: the first picture once the window is shown, not after a placement's wait (under 1 s)" \
     "$(cat "$artifacts/$2.light" "$artifacts/$2.light.err" | tr '\n' ' ')"
   [ "$uncovered" = 0 ]
   verdict "$1: nothing behind the window shows through before its first picture" \
