@@ -90,6 +90,8 @@ class MaximizedPlacement {
   void Begin(std::int64_t now, int reference_width, int reference_height, bool adopted);
   PixelRect Outer() const;
   void FillWorkArea();
+  // How long a maximize may take to come.
+  std::int64_t MaximizeWait() const;
 
   const PlacementPeer& wm_;
   const bool fixes_size_;
