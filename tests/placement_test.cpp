@@ -193,6 +193,37 @@ TEST(MaximizedPlacement, AStateTheWindowAskedForIsNoGrantWhereTheManagerHasNoSuc
   EXPECT_EQ(wm.fixed->height, kWorkArea.height - 20);
 }
 
+TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtItsFixedSize) {
+  // i3 carries out another client's configure request (xdotool windowsize)
+  // on a floating window whatever its size hints say.
+  struct Case {
+    const char* name;
+    Manner manner;
+  };
+  const Case cases[] = {
+      {"i3 4.22", kTilingFloat},
+      {"i3 4.24, its state still the window's own request", kTilingFloatReporting},
+      {"herbstluftwm", kTilingFloatWide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    wm.Arrive(c.manner);
+    MaximizedPlacement placement(wm, true);
+    Map(placement, wm);
+    Drive(placement, wm, 0, 3000 * kMs);
+    ASSERT_EQ(wm.Outer(), kWorkArea);
+    const PixelRect settled = wm.client;
+    wm.client = {wm.client.x, wm.client.y, 400, 300};
+    Drive(placement, wm, 3010 * kMs, 3000 * kMs);
+    EXPECT_EQ(wm.client, settled) << "client at " << wm.client.x << "," << wm.client.y << " " << wm.client.width
+                                  << "x" << wm.client.height;
+    ASSERT_TRUE(wm.fixed.has_value());
+    EXPECT_EQ(wm.fixed->width, settled.width);
+    EXPECT_EQ(wm.fixed->height, settled.height);
+  }
+}
+
 TEST(MaximizedPlacement, TakesTheMeasuredOffsetOffOnceAndKeepsItForLaterFills) {
   StandIn wm;
   wm.Arrive(kTilingFloat);

@@ -92,6 +92,9 @@ void MaximizedPlacement::FillWorkArea() {
   asked_ = {work_area_.x - offset_x_, work_area_.y - offset_y_, width, height};
   if (fixes_size_) wm_.FixSize(width, height);
   wm_.Place(asked_.x, asked_.y, width, height);
+  // A maximized state the window has now came without the work area (i3
+  // 4.24 leaves the window's own request in place): it is no maximize.
+  state_as_asked_ = wm_.ReportsMaximized();
   stage_ = Stage::AwaitingFill;
   fill_asked_at_ = started_at_;
   acted_on_ = Outer();
@@ -221,16 +224,19 @@ void MaximizedPlacement::Keep(std::int64_t now) {
   const PixelRect outer = Outer();
   if (outer == acted_on_) return;
   acted_on_ = outer;
-  if (granted_ && wm_.ReportsMaximized()) {
+  const bool maximized = wm_.ReportsMaximized();
+  if (!maximized) state_as_asked_ = false;
+  if (granted_ && maximized) {
     // Still maximized: where the window manager puts it is its place (the
     // frame extents may have come after the size).
     target_ = outer;
     return;
   }
   if (outer == target_) return;
-  if (!granted_ && wm_.SupportsMaximized() && wm_.ReportsMaximized()) {
+  if (!granted_ && wm_.SupportsMaximized() && maximized && !state_as_asked_) {
     // Maximized (again) by the window manager at the size fixed for the
-    // frame it had before: what it grants now is worked out afresh.
+    // frame it had before: what it grants now is worked out afresh. A state
+    // the window has had since it was made to fill the work area is none.
     Restart(now, client_.width, client_.height);
     return;
   }
