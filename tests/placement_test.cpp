@@ -119,7 +119,10 @@ void Map(MaximizedPlacement& placement, StandIn& wm) {
 }
 
 const Manner kGrants{};  // openbox, xfwm4, fluxbox: maximizes over the work area
-const Manner kTilingFloat{false, false, true, true, true, {2, 18, 2, 2}};  // i3: no maximized states
+const Manner kTilingFloat{false, false, true, true, true, {2, 18, 2, 2}};  // i3 4.22: no maximized states
+// i3 4.24: the maximized states in _NET_SUPPORTED (it reports them of tiled
+// windows), a request for them left in the window's state as asked.
+const Manner kTilingFloatReporting{true, false, true, true, true, {2, 18, 2, 2}};
 const Manner kTilingFloatWide{false, false, true, true, true, {4, 22, 4, 4}};  // herbstluftwm
 const Manner kSilent{true, true, false, false, true, {}};  // present, and never acts on anything
 // fvwm: maximizes it and leaves the states out of the window's state.
@@ -138,8 +141,10 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
       {"no window manager: the window fills the screen itself", std::nullopt, std::nullopt, kScreen, 0},
       {"one that maximizes it", kGrants, std::nullopt, kWorkArea, 0},
       {"fvwm: maximized without the states in the window's state", kStatesDropped, std::nullopt, kWorkArea, 0},
-      {"i3: no maximized states, the client area put at the corner asked", kTilingFloat, std::nullopt, kWorkArea,
-       20 * kMs},
+      {"i3 4.22: no maximized states, the client area put at the corner asked", kTilingFloat, std::nullopt,
+       kWorkArea, 20 * kMs},
+      {"i3 4.24: the states supported, a request for them left as asked", kTilingFloatReporting, std::nullopt,
+       kWorkArea, 300 * kMs},
       {"herbstluftwm: the same with a wider frame", kTilingFloatWide, std::nullopt, kWorkArea, 20 * kMs},
       {"one arriving later", std::nullopt, kGrants, kWorkArea, 0},
       {"one replaced by another with another frame", kGrants, Manner{true, true, false, true, true, {4, 24, 4, 4}},
@@ -186,6 +191,37 @@ TEST(MaximizedPlacement, AStateTheWindowAskedForIsNoGrantWhereTheManagerHasNoSuc
   ASSERT_TRUE(wm.fixed.has_value());
   EXPECT_EQ(wm.fixed->width, kWorkArea.width - 4);
   EXPECT_EQ(wm.fixed->height, kWorkArea.height - 20);
+}
+
+TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtItsFixedSize) {
+  // i3 carries out another client's configure request (xdotool windowsize)
+  // on a floating window whatever its size hints say.
+  struct Case {
+    const char* name;
+    Manner manner;
+  };
+  const Case cases[] = {
+      {"i3 4.22", kTilingFloat},
+      {"i3 4.24, its state still the window's own request", kTilingFloatReporting},
+      {"herbstluftwm", kTilingFloatWide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    wm.Arrive(c.manner);
+    MaximizedPlacement placement(wm, true);
+    Map(placement, wm);
+    Drive(placement, wm, 0, 3000 * kMs);
+    ASSERT_EQ(wm.Outer(), kWorkArea);
+    const PixelRect settled = wm.client;
+    wm.client = {wm.client.x, wm.client.y, 400, 300};
+    Drive(placement, wm, 3010 * kMs, 3000 * kMs);
+    EXPECT_EQ(wm.client, settled) << "client at " << wm.client.x << "," << wm.client.y << " " << wm.client.width
+                                  << "x" << wm.client.height;
+    ASSERT_TRUE(wm.fixed.has_value());
+    EXPECT_EQ(wm.fixed->width, settled.width);
+    EXPECT_EQ(wm.fixed->height, settled.height);
+  }
 }
 
 TEST(MaximizedPlacement, TakesTheMeasuredOffsetOffOnceAndKeepsItForLaterFills) {

@@ -5,6 +5,13 @@ namespace {
 // How long a maximize may take to arrive before the window is shown as it
 // is (or, when its size is fixed, made to fill the work area).
 constexpr std::int64_t kMaximizeWait = 2'000'000'000;
+// The same for a window to be fixed at its maximized size, on its first
+// map. Measured (Debian 12 and 13, every window manager of the desktop
+// tests): those that maximize it do so within 21 ms of the map; i3 4.24 has
+// the states in _NET_SUPPORTED (it reports them of tiled windows) but never
+// acts on a request for them, so only a wait tells it apart. The first
+// frame waits for the size, so this wait is seen as a late first picture.
+constexpr std::int64_t kFixedMapMaximizeWait = 250'000'000;
 // How long the window manager may take to give the window the work area.
 constexpr std::int64_t kFillWait = 1'000'000'000;
 // How long a maximized size must stay before it is fixed: a window manager
@@ -54,6 +61,12 @@ void MaximizedPlacement::Begin(std::int64_t now, int reference_width, int refere
   stage_ = Stage::AwaitingMaximize;
 }
 
+std::int64_t MaximizedPlacement::MaximizeWait() const {
+  // A window manager adopting the window may first fit it to the screen
+  // and maximize it only later.
+  return fixes_size_ && !adopted_ ? kFixedMapMaximizeWait : kMaximizeWait;
+}
+
 void MaximizedPlacement::Seen(std::int64_t now, const PixelRect& client, const WindowFrame& frame) {
   if (client.width != client_.width || client.height != client_.height) resized_at_ = now;
   client_ = client;
@@ -79,6 +92,9 @@ void MaximizedPlacement::FillWorkArea() {
   asked_ = {work_area_.x - offset_x_, work_area_.y - offset_y_, width, height};
   if (fixes_size_) wm_.FixSize(width, height);
   wm_.Place(asked_.x, asked_.y, width, height);
+  // A maximized state the window has now came without the work area (i3
+  // 4.24 leaves the window's own request in place): it is no maximize.
+  state_as_asked_ = wm_.ReportsMaximized();
   stage_ = Stage::AwaitingFill;
   fill_asked_at_ = started_at_;
   acted_on_ = Outer();
@@ -102,7 +118,7 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
     case Stage::AwaitingMaximize: {
       const bool resized = client_.width != reference_width_ || client_.height != reference_height_;
       if (!fixes_size_) {
-        if (!resized && now - started_at_ < kMaximizeWait) return false;
+        if (!resized && now - started_at_ < MaximizeWait()) return false;
         stage_ = Stage::Fixed;
         return true;
       }
@@ -119,7 +135,7 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
       // On a first map the state may still be the window's own request,
       // which a window manager that never maximizes it (sway's X11 windows)
       // leaves in place for a while: there only a new size is a grant.
-      const bool timed_out = now - started_at_ >= kMaximizeWait;
+      const bool timed_out = now - started_at_ >= MaximizeWait();
       if (arrived || (timed_out && adopted_ && maximized)) {
         // The size the window manager grants is the one kept: its frame may
         // sit partly off the screen so that the client area covers the work
@@ -190,10 +206,10 @@ bool MaximizedPlacement::Settle(std::int64_t now) {
 std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
   switch (stage_) {
     case Stage::AwaitingMaximize:
-      if (adopted_ && resized_at_ > started_at_ && resized_at_ + kSizeQuiet < started_at_ + kMaximizeWait) {
+      if (adopted_ && resized_at_ > started_at_ && resized_at_ + kSizeQuiet < started_at_ + MaximizeWait()) {
         return resized_at_ + kSizeQuiet;
       }
-      return started_at_ + kMaximizeWait;
+      return started_at_ + MaximizeWait();
     case Stage::AwaitingFill:
     case Stage::AwaitingReturn:
       return fill_asked_at_ + kFillWait;
@@ -208,16 +224,19 @@ void MaximizedPlacement::Keep(std::int64_t now) {
   const PixelRect outer = Outer();
   if (outer == acted_on_) return;
   acted_on_ = outer;
-  if (granted_ && wm_.ReportsMaximized()) {
+  const bool maximized = wm_.ReportsMaximized();
+  if (!maximized) state_as_asked_ = false;
+  if (granted_ && maximized) {
     // Still maximized: where the window manager puts it is its place (the
     // frame extents may have come after the size).
     target_ = outer;
     return;
   }
   if (outer == target_) return;
-  if (!granted_ && wm_.SupportsMaximized() && wm_.ReportsMaximized()) {
+  if (!granted_ && wm_.SupportsMaximized() && maximized && !state_as_asked_) {
     // Maximized (again) by the window manager at the size fixed for the
-    // frame it had before: what it grants now is worked out afresh.
+    // frame it had before: what it grants now is worked out afresh. A state
+    // the window has had since it was made to fill the work area is none.
     Restart(now, client_.width, client_.height);
     return;
   }

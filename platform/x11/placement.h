@@ -90,6 +90,8 @@ class MaximizedPlacement {
   void Begin(std::int64_t now, int reference_width, int reference_height, bool adopted);
   PixelRect Outer() const;
   void FillWorkArea();
+  // How long a maximize may take to come.
+  std::int64_t MaximizeWait() const;
 
   const PlacementPeer& wm_;
   const bool fixes_size_;
@@ -99,6 +101,9 @@ class MaximizedPlacement {
   bool adopted_ = false;  // started again on the running window
   bool granted_ = false;  // the window manager gave the window its maximized size
   bool corrected_ = false;  // the fill was asked again, offset by where the first went
+  // The window's maximized state, where it has one, is older than the last
+  // fill: the window manager left it as asked, it maximized nothing.
+  bool state_as_asked_ = false;
   // What the window manager did to the corner last asked for: the outer
   // top-left corner where it put the window, less the one that was wanted.
   int offset_x_ = 0;
