@@ -46,6 +46,8 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   ShmSurface* SurfaceOf(std::size_t window) const;
   // The surface goes (its output went); the window is never drawn again.
   void DropSurface(std::size_t window);
+  // The window's canvas leaves its surface's buffers for memory of its own.
+  void LeaveSurface(std::size_t window);
   // The window's drawing area is `width` x `height` surface units on an
   // output of `scale`: its buffers and its canvas that many device pixels.
   void ApplySize(std::size_t window, int width, int height, int scale);
