@@ -47,6 +47,24 @@ std::optional<std::size_t> BufferRing::FreeBlack() const {
   return std::nullopt;
 }
 
+std::uint32_t* BufferRing::LendBlack(int width, int height) {
+  if (width != width_ || height != height_) return nullptr;
+  const std::optional<std::size_t> slot = FreeBlack();
+  if (!slot) return nullptr;
+  SetCurrent(slot);
+  return slots_[*slot].pixels;
+}
+
+bool BufferRing::MoveCanvasOn(Canvas& canvas) {
+  if (!CanvasHeld()) return false;
+  const std::optional<std::size_t> slot = Free();
+  if (!slot) return false;
+  BringUpToDate(*slot, canvas);
+  canvas.Relocate(slots_[*slot].pixels);
+  SetCurrent(slot);
+  return true;
+}
+
 void BufferRing::AddStale(const PixelRect& rect) {
   for (std::size_t i = 0; i < count_; ++i) {
     Slot& slot = slots_[i];

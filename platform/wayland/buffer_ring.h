@@ -65,6 +65,15 @@ class BufferRing {
   std::uint32_t* Pixels(std::size_t slot) const { return slots_[slot].pixels; }
   // Copies into buffer `slot` (a free one) where it differs from `canvas`.
   void BringUpToDate(std::size_t slot, const Canvas& canvas);
+  // For a canvas moving into the buffers (PixelMemory::Lend): a free buffer
+  // of this size still all black, which becomes the current one; else null.
+  std::uint32_t* LendBlack(int width, int height);
+  // The compositor holds the buffer `canvas` is in: moves it on to a free
+  // one brought up to date (Canvas::Relocate), which becomes the current
+  // one. False when none is free (a release moves it later).
+  bool MoveCanvasOn(Canvas& canvas);
+  // The canvas is in a buffer the compositor holds: nothing may be drawn.
+  bool CanvasHeld() const { return current_ && slots_[*current_].held; }
   // The canvas changed in `changed` since the last call; `planned` covers
   // it in at most kDamageRectangles, for the damage.
   void Changed(const DirtyRegion& changed, const std::vector<PixelRect>& planned);

@@ -98,10 +98,7 @@ bool ShmSurface::HasCanvas(const Canvas& canvas) const {
   return current && Fits(canvas) && canvas.Row(0) == ring_.Pixels(*current);
 }
 
-bool ShmSurface::CanDraw() const {
-  const std::optional<std::size_t> current = ring_.Current();
-  return !current || !ring_.Held(*current);
-}
+bool ShmSurface::CanDraw() const { return !ring_.CanvasHeld(); }
 
 int ShmSurface::OutputScale() const {
   int largest = 0;
@@ -118,13 +115,7 @@ void ShmSurface::Released(void* data, wl_buffer* buffer) {
   }
 }
 
-std::uint32_t* ShmSurface::Lend(int width, int height) {
-  if (width != ring_.Width() || height != ring_.Height() || ring_.Count() == 0) return nullptr;
-  const std::optional<std::size_t> slot = ring_.FreeBlack();
-  if (!slot) return nullptr;
-  ring_.SetCurrent(slot);
-  return ring_.Pixels(*slot);
-}
+std::uint32_t* ShmSurface::Lend(int width, int height) { return ring_.LendBlack(width, height); }
 
 void ShmSurface::Return(std::uint32_t* pixels) {
   if (pixels == retired_.pixels) {
@@ -145,13 +136,10 @@ void ShmSurface::Take(Canvas& canvas) {
 
 void ShmSurface::MoveOn(Canvas& canvas) {
   if (!HasCanvas(canvas) || CanDraw()) return;
-  // One more buffer where the compositor holds all there are.
+  // One more buffer where the compositor holds all there are; without
+  // one, a release moves the canvas.
   if (ring_.CanGrow()) Grow();
-  const std::optional<std::size_t> slot = ring_.Free();
-  if (!slot) return;  // a release moves it
-  ring_.BringUpToDate(*slot, canvas);
-  canvas.Relocate(ring_.Pixels(*slot));
-  ring_.SetCurrent(slot);
+  ring_.MoveCanvasOn(canvas);
 }
 
 void ShmSurface::Present(Canvas& canvas, const std::vector<PixelRect>& rects) {
@@ -184,5 +172,7 @@ void ShmSurface::CommitPending(Canvas& canvas) {
   wl_surface_attach(surface_, buffers_[*slot].buffer, 0, 0);
   for (const PixelRect& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
   wl_surface_commit(surface_);
-  MoveOn(canvas);
+  // On at once where a buffer is free; else after the compositor's answer
+  // (MoveOn), which may give this one back at once.
+  ring_.MoveCanvasOn(canvas);
 }
