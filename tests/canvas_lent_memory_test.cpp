@@ -184,7 +184,15 @@ TEST(CanvasWithASpareByte, DrawsTheSamePictureWithTheByteSetEverywhere) {
     reference.Resize(800, 400, 0x102030);
     EXPECT_EQ(Pixels(moving), Pixels(reference));
     EXPECT_TRUE(EverySpareByteIs(moving, 0xFF000000u));
-    const std::size_t returned = memory.Returned().size();
+    // The same memory again: into what it lends now, the old block back.
+    const std::uint32_t* before_move = moving.Row(0);
+    std::size_t returned = memory.Returned().size();
+    moving.UseMemory(&memory);
+    EXPECT_NE(moving.Row(0), before_move);
+    ASSERT_EQ(memory.Returned().size(), returned + 1);
+    EXPECT_EQ(memory.Returned().back(), before_move);
+    EXPECT_EQ(Pixels(moving), Pixels(reference));
+    returned = memory.Returned().size();
     moving.UseMemory(nullptr);
     EXPECT_FALSE(moving.InLentMemory());
     EXPECT_EQ(memory.Returned().size(), returned + 1);

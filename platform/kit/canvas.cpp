@@ -134,7 +134,9 @@ void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
 }
 
 void Canvas::UseMemory(PixelMemory* memory) {
-  if (memory == memory_) return;
+  // The same memory again moves the pixels too: into what it lends now (a
+  // compositor's buffers of a new scale at the same size).
+  if (memory == nullptr && memory_ == nullptr) return;
   PixelMemory* old = memory_;
   std::uint32_t* old_lent = lent_;
   // Reallocate returns lent memory to memory_: the old memory gets its

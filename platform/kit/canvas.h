@@ -64,7 +64,8 @@ class Canvas {
   bool InLentMemory() const { return lent_ != nullptr; }
   // Keeps the pixels in `memory` (which must outlive the canvas) from now
   // on, on every size, wherever it gives some: the picture moves there now
-  // if it lends room for this size. Only pixels that may not be black are
+  // if it lends room for this size (the memory it is in already included,
+  // which gets its pixels back). Only pixels that may not be black are
   // written into the new memory.
   void UseMemory(PixelMemory* memory);
   // The picture is at `pixels` too, memory of the canvas's PixelMemory of
