@@ -192,10 +192,12 @@ TEST_P(BufferRingCases, DrawsInTheBuffersThemselves) {
       }
       held_order.push_back(slot);
     }
-    // The port moves the canvas on at once where a buffer is free, and
-    // again after the compositor's answer, with one more buffer where it
-    // holds all there are.
+    // The port moves the canvas on once it has committed, with one more
+    // buffer where the compositor holds all there are, and again after
+    // each answer of the compositor; without an answer it waits.
+    if (ring.CanvasHeld() && ring.CanGrow()) grow();
     ring.MoveCanvasOn(canvas);
+    const std::size_t held_before = held_order.size();
     switch (c.returns) {
       case Returns::AtNextCommit:
         while (held_order.size() > 1) {
@@ -220,11 +222,11 @@ TEST_P(BufferRingCases, DrawsInTheBuffersThemselves) {
         }
         break;
     }
-    if (ring.CanvasHeld() && ring.CanGrow()) grow();
-    ring.MoveCanvasOn(canvas);
+    if (held_order.size() < held_before) ring.MoveCanvasOn(canvas);
   }
   EXPECT_EQ(Pixels(canvas), Pixels(own));
-  EXPECT_EQ(ring.Count(), c.most_buffers_made);
+  // The canvas never waits in the one buffer there is.
+  EXPECT_EQ(ring.Count(), BufferRing::kMostBuffers);
   EXPECT_EQ(commits, drawn);
   // Patterns that give a buffer back in time for the next tick never stop
   // the drawing.

@@ -172,7 +172,8 @@ void ShmSurface::CommitPending(Canvas& canvas) {
   wl_surface_attach(surface_, buffers_[*slot].buffer, 0, 0);
   for (const PixelRect& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
   wl_surface_commit(surface_);
-  // On at once where a buffer is free; else after the compositor's answer
-  // (MoveOn), which may give this one back at once.
-  ring_.MoveCanvasOn(canvas);
+  // On at once, to a new buffer where the compositor holds all there are:
+  // it answers nothing until the next commit (sway gives a buffer back
+  // only then), and the canvas may not be drawn before.
+  MoveOn(canvas);
 }
