@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -115,6 +117,197 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
     }
   }
   EXPECT_EQ(ring.Count(), c.most_buffers_made);
+}
+
+// The canvas kept in the ring's buffers, as ShmSurface lends them.
+class RingMemory final : public PixelMemory {
+ public:
+  RingMemory(BufferRing& ring, std::uint32_t spare) : ring_(ring), spare_(spare) {}
+  std::uint32_t* Lend(int width, int height) override { return ring_.LendBlack(width, height); }
+  void Return(std::uint32_t* /*pixels*/) override {}
+  std::uint32_t Spare() const override { return spare_; }
+
+ private:
+  BufferRing& ring_;
+  std::uint32_t spare_;
+};
+
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+// Frame after frame drawn straight into the buffers: the canvas is never in
+// a buffer the compositor holds when it is drawn, every committed buffer is
+// the picture a canvas of its own draws (with the spare byte set in every
+// pixel), the damage covers every change on screen, and the canvas moves on
+// to a free buffer after each commit.
+TEST_P(BufferRingCases, DrawsInTheBuffersThemselves) {
+  const Case& c = GetParam();
+  BufferRing ring;
+  ring.Reset(kWidth, kHeight, kOpaque);
+  RingMemory lender(ring, kOpaque);
+  std::array<std::vector<std::uint32_t>, BufferRing::kMostBuffers> memory;
+  const auto grow = [&] {
+    memory[ring.Count()].assign(static_cast<std::size_t>(kWidth) * kHeight, kOpaque);
+    return ring.Add(memory[ring.Count()].data(), true);
+  };
+  grow();
+  Canvas canvas(kWidth, kHeight, 0x000000, &lender);
+  Canvas own(kWidth, kHeight, 0x000000);
+  ASSERT_TRUE(canvas.InLentMemory());
+  PresentPlan plan;
+  plan.Resize(kWidth, kHeight);
+  std::vector<std::size_t> held_order;
+  Screen screen;
+  std::mt19937 generator(7);
+  std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  int drawn = 0, commits = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!ring.CanvasHeld()) {
+      ++drawn;
+      for (Canvas* target : {&canvas, &own}) {
+        std::mt19937 same = generator;
+        for (int i = 0; i < c.changes_a_frame; ++i) target->SetPixel(x(same), y(same), colour(same));
+        if (frame % 7 == 3) target->FillRect({x(same) / 2, y(same) / 2, 30, 12}, colour(same));
+        if (frame % 5 == 1) target->Ellipse(x(same), y(same), x(same), y(same), colour(same), colour(same));
+        if (frame % 11 == 6) target->FillRect({x(same) / 2, y(same) / 2, 90, 50}, 0x000000);
+        if (target == &own) generator = same;
+      }
+      ring.Changed(canvas.Dirty(), plan.Plan(canvas.Dirty(), BufferRing::kDamageRectangles));
+      canvas.Dirty().Clear();
+      ASSERT_EQ(ring.Current().has_value(), true);
+      const std::size_t slot = *ring.Current();
+      ASSERT_FALSE(ring.Held(slot));
+      ASSERT_EQ(canvas.Row(0), memory[slot].data());
+      const std::vector<PixelRect> damage = ring.Write(slot, canvas);
+      ++commits;
+      EXPECT_EQ(ring.LastCopied(), 0);  // drawn there already
+      EXPECT_LE(damage.size(), BufferRing::kDamageRectangles);
+      for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+          const std::size_t at = static_cast<std::size_t>(py) * kWidth + px;
+          ASSERT_EQ(memory[slot][at], own.Row(py)[px] | kOpaque) << "buffer " << slot << " at " << px << "," << py;
+          if (Covered(damage, px, py)) screen.pixels[at] = memory[slot][at];
+          ASSERT_EQ(screen.pixels[at], own.Row(py)[px] | kOpaque) << "undamaged change at " << px << "," << py;
+        }
+      }
+      held_order.push_back(slot);
+    }
+    // The port moves the canvas on once it has committed, with one more
+    // buffer where the compositor holds all there are, and again after
+    // each answer of the compositor; without an answer it waits.
+    if (ring.CanvasHeld() && ring.CanGrow()) grow();
+    ring.MoveCanvasOn(canvas);
+    const std::size_t held_before = held_order.size();
+    switch (c.returns) {
+      case Returns::AtNextCommit:
+        while (held_order.size() > 1) {
+          ring.Released(held_order.front());
+          held_order.erase(held_order.begin());
+        }
+        break;
+      case Returns::AtOnce:
+        for (std::size_t held : held_order) ring.Released(held);
+        held_order.clear();
+        break;
+      case Returns::EveryOtherFrame:
+        if (frame % 2 == 1 && !held_order.empty()) {
+          ring.Released(held_order.front());
+          held_order.erase(held_order.begin());
+        }
+        break;
+      case Returns::InBursts:
+        if (held_order.size() == BufferRing::kMostBuffers) {
+          for (std::size_t held : held_order) ring.Released(held);
+          held_order.clear();
+        }
+        break;
+    }
+    if (held_order.size() < held_before) ring.MoveCanvasOn(canvas);
+  }
+  EXPECT_EQ(Pixels(canvas), Pixels(own));
+  // The canvas never waits in the one buffer there is.
+  EXPECT_EQ(ring.Count(), BufferRing::kMostBuffers);
+  EXPECT_EQ(commits, drawn);
+  // Patterns that give a buffer back in time for the next tick never stop
+  // the drawing.
+  if (c.returns == Returns::AtNextCommit || c.returns == Returns::AtOnce) {
+    EXPECT_EQ(drawn, 60);
+  }
+}
+
+// Fresh anonymous pages of a full-HD buffer, all 0 (black with no spare
+// byte), and how many of them were written.
+struct Pages {
+  explicit Pages(std::size_t pixels) : bytes(pixels * 4) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    pixels_at = memory == MAP_FAILED ? nullptr : static_cast<std::uint32_t*>(memory);
+  }
+  ~Pages() {
+    if (pixels_at != nullptr) munmap(pixels_at, bytes);
+  }
+  std::size_t Touched() const {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    mincore(pixels_at, bytes, resident.data());
+    std::size_t touched = 0;
+    for (unsigned char r : resident) touched += r & 1u;
+    return touched;
+  }
+  std::size_t bytes;
+  std::uint32_t* pixels_at;
+};
+
+// A second buffer made black takes only the canvas's ink when the canvas
+// moves into it: a star field's scattered dots write a page each, a disc
+// its rows, and the black pages are never touched; the canvas there is the
+// picture it was.
+TEST(BufferRing, ACanvasMovingIntoABlackBufferWritesOnlyItsInk) {
+  constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+  constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+  struct Picture {
+    const char* name;
+    void (*draw)(Canvas&);
+    std::size_t most_pages;
+  };
+  const Picture pictures[] = {
+      {"100 scattered dots", [](Canvas& canvas) {
+         for (int i = 0; i < 100; ++i) canvas.SetPixel((i * 397) % 1920, (i * 211) % 1080, 0xC0C0C0);
+       }, 100},
+      {"a disc and a black hole in a fill", [](Canvas& canvas) {
+         canvas.Ellipse(500, 300, 540, 340, 0xFF0000, 0x00FF00);
+         canvas.FillRect({1000, 600, 64, 20}, 0x0000FF);
+         canvas.FillRect({1010, 605, 10, 10}, 0x000000);
+       }, 80},
+      {"dots drawn, then the whole canvas cleared", [](Canvas& canvas) {
+         for (int i = 0; i < 100; ++i) canvas.SetPixel((i * 397) % 1920, (i * 211) % 1080, 0xC0C0C0);
+         canvas.FillRect(canvas.Bounds(), 0x000000);
+       }, 0},
+  };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    BufferRing ring;
+    ring.Reset(kScreenWidth, kScreenHeight);
+    RingMemory lender(ring, 0);
+    Pages first(kPixels), second(kPixels);
+    ASSERT_NE(first.pixels_at, nullptr);
+    ASSERT_NE(second.pixels_at, nullptr);
+    ring.Add(first.pixels_at, true);
+    Canvas canvas(kScreenWidth, kScreenHeight, 0x000000, &lender);
+    Canvas own(kScreenWidth, kScreenHeight, 0x000000);
+    ASSERT_EQ(canvas.Row(0), first.pixels_at);
+    picture.draw(canvas);
+    picture.draw(own);
+    ring.Changed(canvas.Dirty(), {canvas.Bounds()});
+    canvas.Dirty().Clear();
+    ring.Write(0, canvas);  // held by the compositor now
+    EXPECT_FALSE(ring.MoveCanvasOn(canvas));  // nowhere to go yet
+    ASSERT_TRUE(ring.CanGrow());
+    ring.Add(second.pixels_at, true);
+    ASSERT_TRUE(ring.MoveCanvasOn(canvas));
+    EXPECT_EQ(canvas.Row(0), second.pixels_at);
+    EXPECT_LE(second.Touched(), picture.most_pages);
+    EXPECT_EQ(Pixels(canvas), Pixels(own));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -111,4 +111,94 @@ TEST(CanvasInLentMemory, AResizeKeepsThePictureAndWritesOnlyItsLitPixels) {
   }
 }
 
+// Lends memory filled with black in a spare byte of 0xFF, as a compositor's
+// XRGB buffers are, a new block each time.
+class OpaqueMemory final : public PixelMemory {
+ public:
+  std::uint32_t* Lend(int width, int height) override {
+    blocks_.emplace_back(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    return blocks_.back().data();
+  }
+  void Return(std::uint32_t* pixels) override { returned_.push_back(pixels); }
+  std::uint32_t Spare() const override { return 0xFF000000u; }
+  const std::vector<std::uint32_t*>& Returned() const { return returned_; }
+
+ private:
+  std::vector<std::vector<std::uint32_t>> blocks_;
+  std::vector<std::uint32_t*> returned_;
+};
+
+bool EverySpareByteIs(const Canvas& canvas, std::uint32_t spare) {
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x)
+      if ((canvas.Row(y)[x] & 0xFF000000u) != spare) return false;
+  return true;
+}
+
+// Every picture drawn in memory with a spare byte is the one a canvas of its
+// own draws, with the byte set in every pixel, black ones included (those
+// erased and those never drawn), and a black fill there writes nothing: the
+// ink is what it would be. Moving a canvas into such memory, out of it and
+// between sizes keeps the picture and gives every pixel the spare byte of
+// where it is.
+TEST(CanvasWithASpareByte, DrawsTheSamePictureWithTheByteSetEverywhere) {
+  const Picture pictures[] = {
+      {"stars spread over the canvas", Stars, 0},
+      {"discs and fills", Discs, 0},
+      {"stars cleared, one dot left", ClearedStars, 0},
+  };
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    OpaqueMemory memory;
+    Canvas opaque(640, 360, kBlack, &memory);
+    Canvas own(640, 360, kBlack);
+    ASSERT_TRUE(opaque.InLentMemory());
+    EXPECT_EQ(opaque.Spare(), 0xFF000000u);
+    picture.draw(opaque);
+    picture.draw(own);
+    EXPECT_EQ(Pixels(opaque), Pixels(own));
+    EXPECT_TRUE(EverySpareByteIs(opaque, 0xFF000000u));
+    EXPECT_EQ(opaque.DotInk(), own.DotInk());
+    EXPECT_EQ(opaque.Ink().Count(), own.Ink().Count());
+    // Black over black changes nothing.
+    opaque.FillRect({600, 300, 40, 60}, kBlack);
+    own.FillRect({600, 300, 40, 60}, kBlack);
+    opaque.Dirty().Clear();
+    opaque.FillRect({600, 300, 40, 60}, kBlack);
+    opaque.SetPixel(610, 310, kBlack);
+    opaque.Ellipse(620, 320, 630, 330, kBlack, kBlack);
+    EXPECT_TRUE(opaque.Dirty().Empty());
+    EXPECT_EQ(Pixels(opaque), Pixels(own));
+    EXPECT_TRUE(EverySpareByteIs(opaque, 0xFF000000u));
+
+    // A canvas of its own moves in, and out again.
+    Canvas moving(640, 360, kBlack);
+    Canvas reference(640, 360, kBlack);
+    picture.draw(moving);
+    picture.draw(reference);
+    moving.UseMemory(&memory);
+    ASSERT_TRUE(moving.InLentMemory());
+    EXPECT_EQ(Pixels(moving), Pixels(reference));
+    EXPECT_TRUE(EverySpareByteIs(moving, 0xFF000000u));
+    moving.Resize(800, 400, 0x102030);
+    reference.Resize(800, 400, 0x102030);
+    EXPECT_EQ(Pixels(moving), Pixels(reference));
+    EXPECT_TRUE(EverySpareByteIs(moving, 0xFF000000u));
+    // The same memory again: into what it lends now, the old block back.
+    const std::uint32_t* before_move = moving.Row(0);
+    std::size_t returned = memory.Returned().size();
+    moving.UseMemory(&memory);
+    EXPECT_NE(moving.Row(0), before_move);
+    ASSERT_EQ(memory.Returned().size(), returned + 1);
+    EXPECT_EQ(memory.Returned().back(), before_move);
+    EXPECT_EQ(Pixels(moving), Pixels(reference));
+    returned = memory.Returned().size();
+    moving.UseMemory(nullptr);
+    EXPECT_FALSE(moving.InLentMemory());
+    EXPECT_EQ(memory.Returned().size(), returned + 1);
+    EXPECT_EQ(Pixels(moving), Pixels(reference));
+    EXPECT_TRUE(EverySpareByteIs(moving, 0));
+  }
+}
+
 }  // namespace

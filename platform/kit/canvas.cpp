@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -23,18 +25,27 @@ int ClampBound(double v, int limit) {
 
 }  // namespace
 
+void Canvas::Freeing::operator()(std::uint32_t* pixels) const { std::free(pixels); }
+
+Canvas::OwnPixels Canvas::AllocateBlack(std::size_t count) {
+  // calloc takes a large block straight from fresh zero pages, writing none.
+  return OwnPixels(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(std::uint32_t))));
+}
+
 Canvas::Canvas(int width, int height, ColorValue fill, PixelMemory* memory)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), memory_(memory) {
   const std::size_t count = static_cast<std::size_t>(width_) * height_;
   lent_ = memory_ != nullptr && count > 0 ? memory_->Lend(width_, height_) : nullptr;
   if (lent_ != nullptr) {
-    // Lent memory is black already: a black canvas touches none of it.
     pixels_ = lent_;
-    if (ToPixel(fill) != 0) std::fill(pixels_, pixels_ + count, ToPixel(fill));
+    spare_ = memory_->Spare();
   } else {
-    own_pixels_.assign(count, ToPixel(fill));
-    pixels_ = own_pixels_.data();
+    own_pixels_ = AllocateBlack(count);
+    if (own_pixels_ == nullptr) throw std::bad_alloc();
+    pixels_ = own_pixels_.get();
   }
+  // Fresh memory is black already: a black canvas touches none of it.
+  if (Lit(ToPixel(fill))) std::fill(pixels_, pixels_ + count, Value(fill));
   dirty_.Add(Bounds());
   AddInk(Bounds(), ToPixel(fill));
 }
@@ -42,12 +53,15 @@ Canvas::Canvas(int width, int height, ColorValue fill, PixelMemory* memory)
 Canvas::Canvas(const Canvas& other)
     : width_(other.width_),
       height_(other.height_),
-      own_pixels_(other.pixels_, other.pixels_ + static_cast<std::size_t>(other.width_) * other.height_),
+      own_pixels_(AllocateBlack(static_cast<std::size_t>(other.width_) * other.height_)),
+      spare_(other.spare_),
       dirty_(other.dirty_),
       ink_(other.ink_),
       dot_ink_(other.dot_ink_),
       small_shapes_(other.small_shapes_) {
-  pixels_ = own_pixels_.data();
+  if (own_pixels_ == nullptr) throw std::bad_alloc();
+  pixels_ = own_pixels_.get();
+  std::copy_n(other.pixels_, static_cast<std::size_t>(width_) * height_, pixels_);
 }
 
 Canvas::~Canvas() {
@@ -63,16 +77,29 @@ ColorValue Canvas::ColorAt(int x, int y) const {
 void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
   const std::size_t count = static_cast<std::size_t>(width) * height;
   std::uint32_t* lent = memory_ != nullptr && count > 0 ? memory_->Lend(width, height) : nullptr;
-  std::vector<std::uint32_t> own;
+  OwnPixels own;
   std::uint32_t* target = lent;
+  const std::uint32_t spare = lent != nullptr ? memory_->Spare() : 0;
   if (target == nullptr) {
-    own.assign(count, fill);
-    target = own.data();
+    own = AllocateBlack(count);
+    if (own == nullptr) {
+      if (lent != nullptr) memory_->Return(lent);
+      throw std::bad_alloc();
+    }
+    target = own.get();
   }
+  const std::uint32_t fill_value = (fill & kColorBits) | spare;
   const PixelRect kept = Intersection(Bounds(), {0, 0, width, height});
+  // Pixels keep their colour and take the new memory's spare byte.
   auto copy = [&](const PixelRect& area) {
     for (int y = area.y; y < area.Bottom(); ++y) {
-      std::copy_n(Row(y) + area.x, area.width, target + static_cast<std::size_t>(y) * width + area.x);
+      const std::uint32_t* from = Row(y);
+      std::uint32_t* to = target + static_cast<std::size_t>(y) * width;
+      if (spare == spare_) {
+        std::copy_n(from + area.x, area.width, to + area.x);
+      } else {
+        for (int x = area.x; x < area.Right(); ++x) to[x] = (from[x] & kColorBits) | spare;
+      }
     }
   };
   // The new memory is black (lent memory comes so): only the pixels that are
@@ -83,28 +110,47 @@ void Canvas::Reallocate(int width, int height, std::uint32_t fill) {
       const std::uint32_t* from = Row(y);
       std::uint32_t* to = target + static_cast<std::size_t>(y) * width;
       for (int x = area.x; x < area.Right(); ++x) {
-        if (from[x] != 0) to[x] = from[x];
+        if (Lit(from[x])) to[x] = (from[x] & kColorBits) | spare;
       }
     }
   };
-  if (fill == 0) {
+  if (!Lit(fill)) {
     for (const PixelRect& inked : ink_) copy(Intersection(inked, kept));
     copy_lit(Intersection(dot_ink_, kept));
   } else {
     copy(kept);
-    if (lent != nullptr) {
-      for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = target + static_cast<std::size_t>(y) * width;
-        std::fill(row + (y < kept.Bottom() ? kept.width : 0), row + width, fill);
-      }
+    for (int y = 0; y < height; ++y) {
+      std::uint32_t* row = target + static_cast<std::size_t>(y) * width;
+      std::fill(row + (y < kept.Bottom() ? kept.width : 0), row + width, fill_value);
     }
   }
   if (lent_ != nullptr) memory_->Return(lent_);
   lent_ = lent;
-  own_pixels_.swap(own);
-  pixels_ = lent != nullptr ? lent : own_pixels_.data();
+  own_pixels_ = std::move(own);
+  pixels_ = lent != nullptr ? lent : own_pixels_.get();
+  spare_ = spare;
   width_ = width;
   height_ = height;
+}
+
+void Canvas::UseMemory(PixelMemory* memory) {
+  // The same memory again moves the pixels too: into what it lends now (a
+  // compositor's buffers of a new scale at the same size).
+  if (memory == nullptr && memory_ == nullptr) return;
+  PixelMemory* old = memory_;
+  std::uint32_t* old_lent = lent_;
+  // Reallocate returns lent memory to memory_: the old memory gets its
+  // pixels back here, once they are copied.
+  memory_ = memory;
+  lent_ = nullptr;
+  Reallocate(width_, height_, 0);
+  if (old_lent != nullptr) old->Return(old_lent);
+}
+
+void Canvas::Relocate(std::uint32_t* pixels) {
+  if (lent_ == nullptr || pixels == nullptr) return;
+  lent_ = pixels;
+  pixels_ = pixels;
 }
 
 void Canvas::Resize(int width, int height, ColorValue fill) {
@@ -118,7 +164,7 @@ void Canvas::Resize(int width, int height, ColorValue fill) {
 
 void Canvas::SetPixel(int x, int y, ColorValue color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  PutDot(x, y, ToPixel(color));
+  PutDot(x, y, Value(color));
 }
 
 void Canvas::PutDot(int x, int y, std::uint32_t value) {
@@ -126,7 +172,7 @@ void Canvas::PutDot(int x, int y, std::uint32_t value) {
   if (pixel == value) return;
   pixel = value;
   dirty_.Add({x, y, 1, 1});
-  if (value != 0 && !dot_ink_.Contains({x, y, 1, 1})) dot_ink_ = Union(dot_ink_, {x, y, 1, 1});
+  if (Lit(value) && !dot_ink_.Contains({x, y, 1, 1})) dot_ink_ = Union(dot_ink_, {x, y, 1, 1});
 }
 
 void Canvas::FillAndRecord(const PixelRect& area, std::uint32_t value) {
@@ -149,8 +195,8 @@ void Canvas::FillAndRecord(const PixelRect& area, std::uint32_t value) {
 void Canvas::FillRect(const PixelRect& rect, ColorValue color) {
   const PixelRect area = Intersection(rect, Bounds());
   if (area.Empty()) return;
-  const std::uint32_t value = ToPixel(color);
-  if (value != 0) {
+  const std::uint32_t value = Value(color);
+  if (Lit(value)) {
     FillAndRecord(area, value);
     ink_.Add(area);
     return;
@@ -168,7 +214,7 @@ void Canvas::Circle(double centre_x, double centre_y, double radius, ColorValue 
     // CellOf also sends NaN and infinities outside.
     const int x = CellOf(centre_x, width_);
     const int y = CellOf(centre_y, height_);
-    if (x < width_ && y < height_) PutDot(x, y, ToPixel(color));
+    if (x < width_ && y < height_) PutDot(x, y, Value(color));
     return;
   }
   if (!std::isfinite(centre_x) || !std::isfinite(centre_y) || !std::isfinite(radius)) return;
@@ -223,8 +269,8 @@ void Canvas::Ellipse(long long left, long long top, long long right, long long b
   const long long first_y = std::max<long long>(top, 0), last_y = std::min<long long>(bottom, height_);
   if (first_x >= last_x || first_y >= last_y) return;
 
-  const std::uint32_t pen_value = ToPixel(pen);
-  const std::uint32_t brush_value = brush ? ToPixel(*brush) : 0u;
+  const std::uint32_t pen_value = Value(pen);
+  const std::uint32_t brush_value = brush ? Value(*brush) : spare_;
   const PixelRect box{static_cast<int>(first_x), static_cast<int>(first_y), static_cast<int>(last_x - first_x),
                       static_cast<int>(last_y - first_y)};
   bool changed = false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,21 +10,29 @@
 #include "platform/kit/dirty_region.h"
 
 // Memory a canvas may keep its pixels in instead of its own: an X server's
-// shared-memory image, so that a window's pixels are held once.
+// shared-memory image or a compositor's buffers, so that a window's pixels
+// are held once.
 class PixelMemory {
  public:
-  // Room for width x height pixels, `width` to a row, all 0 (black), or
-  // null when there is none to give (the canvas then keeps its pixels itself).
+  // Room for width x height pixels, `width` to a row, all black (Spare()),
+  // or null when there is none to give (the canvas then keeps its pixels
+  // itself).
   virtual std::uint32_t* Lend(int width, int height) = 0;
-  // The canvas no longer uses `pixels`, which Lend gave.
+  // The canvas no longer uses `pixels`, which Lend gave (or Relocate moved
+  // it to).
   virtual void Return(std::uint32_t* pixels) = 0;
+  // The byte above red, green and blue in every pixel of this memory, black
+  // ones included: 0, or 0xFF000000 where a reader may take it for alpha
+  // (a compositor's XRGB buffers, which some screenshots read as ARGB).
+  virtual std::uint32_t Spare() const { return 0; }
 
  protected:
   ~PixelMemory() = default;
 };
 
 // The software raster every window draws into: one 32-bit pixel per device
-// pixel, 0x00RRGGBB, rows top to bottom. Every primitive clips to the canvas
+// pixel, 0xSSRRGGBB with S the spare byte of the memory it is kept in (0 in
+// its own), rows top to bottom. Every primitive clips to the canvas
 // and records the pixels it changed in Dirty(), so a backend shows only those.
 // Coordinates are device pixels; the origin is the top-left corner.
 class Canvas {
@@ -42,8 +51,10 @@ class Canvas {
   int Height() const { return height_; }
   PixelRect Bounds() const { return {0, 0, width_, height_}; }
 
-  // The pixel format a backend copies: 0x00RRGGBB, Width() pixels per row.
+  // The pixel format a backend copies: Spare() | 0xRRGGBB, Width() pixels
+  // per row.
   const std::uint32_t* Row(int y) const { return pixels_ + static_cast<std::size_t>(y) * width_; }
+  std::uint32_t Spare() const { return spare_; }
   ColorValue ColorAt(int x, int y) const;
 
   // New size; the pixels both sizes share are kept, the rest take `fill`.
@@ -51,6 +62,17 @@ class Canvas {
   void Resize(int width, int height, ColorValue fill);
 
   bool InLentMemory() const { return lent_ != nullptr; }
+  // Keeps the pixels in `memory` (which must outlive the canvas) from now
+  // on, on every size, wherever it gives some: the picture moves there now
+  // if it lends room for this size (the memory it is in already included,
+  // which gets its pixels back). Only pixels that may not be black are
+  // written into the new memory.
+  void UseMemory(PixelMemory* memory);
+  // The picture is at `pixels` too, memory of the canvas's PixelMemory of
+  // this size brought up to date by its owner (a compositor's buffer while
+  // the last one is read): drawing goes on there. The memory left is not
+  // returned; its owner knows it.
+  void Relocate(std::uint32_t* pixels);
 
   // Sets one pixel; outside the canvas nothing happens.
   void SetPixel(int x, int y, ColorValue color);
@@ -81,12 +103,17 @@ class Canvas {
   const DirtyRegion& Ink() const { return ink_; }
   const PixelRect& DotInk() const { return dot_ink_; }
 
+  // The colour as 0x00RRGGBB.
   static std::uint32_t ToPixel(ColorValue color) {
     return (static_cast<std::uint32_t>(RedOf(color)) << 16) | (static_cast<std::uint32_t>(GreenOf(color)) << 8) |
            static_cast<std::uint32_t>(BlueOf(color));
   }
 
  private:
+  static constexpr std::uint32_t kColorBits = 0x00FFFFFF;
+  static bool Lit(std::uint32_t pixel) { return (pixel & kColorBits) != 0; }
+  // The colour as stored here.
+  std::uint32_t Value(ColorValue color) const { return ToPixel(color) | spare_; }
   std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   // Moves the pixels to storage for `width` x `height` (lent when `memory_`
   // gives some), keeping the shared part and filling the rest with `fill`.
@@ -97,7 +124,7 @@ class Canvas {
   // the box round those that changed.
   void FillAndRecord(const PixelRect& area, std::uint32_t value);
   void AddInk(const PixelRect& rect, std::uint32_t value) {
-    if (value != 0) ink_.Add(rect);
+    if (Lit(value)) ink_.Add(rect);
   }
 
   // Which pixels of a small box an ellipse covers, row by row as bit masks,
@@ -112,8 +139,16 @@ class Canvas {
 
   int width_;
   int height_;
+  // Memory of its own, zeroed by the allocator, so that black pages stay
+  // untouched.
+  struct Freeing {
+    void operator()(std::uint32_t* pixels) const;
+  };
+  using OwnPixels = std::unique_ptr<std::uint32_t[], Freeing>;
+  static OwnPixels AllocateBlack(std::size_t count);
   std::uint32_t* pixels_ = nullptr;  // own_pixels_ or lent_
-  std::vector<std::uint32_t> own_pixels_;
+  OwnPixels own_pixels_;
+  std::uint32_t spare_ = 0;  // in every pixel of pixels_
   PixelMemory* memory_ = nullptr;
   std::uint32_t* lent_ = nullptr;
   DirtyRegion dirty_;

@@ -2,15 +2,18 @@
 
 #include <cstring>
 
-void BufferRing::Reset(int width, int height) {
+void BufferRing::Reset(int width, int height, std::uint32_t spare) {
   width_ = width;
   height_ = height;
+  spare_ = spare;
+  current_.reset();
   for (Slot& slot : slots_) {
     slot.pixels = nullptr;
     slot.held = false;
     slot.stale.clear();
     slot.stale.reserve(kStaleCapacity);  // a frame allocates nothing
     slot.all_stale = true;
+    slot.black = false;
   }
   count_ = 0;
   since_commit_.Clear();
@@ -19,19 +22,53 @@ void BufferRing::Reset(int width, int height) {
   damage_.reserve(DirtyRegion::kCapacity);
 }
 
-std::size_t BufferRing::Add(std::uint32_t* pixels) {
+std::size_t BufferRing::Add(std::uint32_t* pixels, bool black) {
   Slot& slot = slots_[count_];
   slot.pixels = pixels;
   slot.held = false;
   slot.stale.clear();
   slot.all_stale = true;
+  slot.black = black;
   return count_++;
+}
+
+void BufferRing::SetCurrent(std::optional<std::size_t> slot) {
+  current_ = slot;
+  if (!slot) return;
+  slots_[*slot].stale.clear();
+  slots_[*slot].all_stale = false;
+  slots_[*slot].black = false;
+}
+
+std::optional<std::size_t> BufferRing::FreeBlack() const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (!slots_[i].held && slots_[i].black) return i;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t* BufferRing::LendBlack(int width, int height) {
+  if (width != width_ || height != height_) return nullptr;
+  const std::optional<std::size_t> slot = FreeBlack();
+  if (!slot) return nullptr;
+  SetCurrent(slot);
+  return slots_[*slot].pixels;
+}
+
+bool BufferRing::MoveCanvasOn(Canvas& canvas) {
+  if (!CanvasHeld()) return false;
+  const std::optional<std::size_t> slot = Free();
+  if (!slot) return false;
+  BringUpToDate(*slot, canvas);
+  canvas.Relocate(slots_[*slot].pixels);
+  SetCurrent(slot);
+  return true;
 }
 
 void BufferRing::AddStale(const PixelRect& rect) {
   for (std::size_t i = 0; i < count_; ++i) {
     Slot& slot = slots_[i];
-    if (slot.all_stale) continue;
+    if (slot.all_stale || current_ == i) continue;
     if (slot.stale.size() == kStaleCapacity) {
       slot.all_stale = true;
       slot.stale.clear();
@@ -70,25 +107,47 @@ std::optional<std::size_t> BufferRing::Free() const {
   return std::nullopt;
 }
 
-const std::vector<PixelRect>& BufferRing::Write(std::size_t index, const Canvas& canvas) {
-  Slot& slot = slots_[index];
-  const PixelRect bounds = Intersection({0, 0, width_, height_}, canvas.Bounds());
-  last_copied_ = 0;
-  const auto copy = [&](const PixelRect& stale) {
-    const PixelRect rect = Intersection(stale, bounds);
-    for (int y = rect.y; y < rect.Bottom(); ++y) {
-      std::memcpy(slot.pixels + static_cast<std::size_t>(y) * width_ + rect.x, canvas.Row(y) + rect.x,
-                  static_cast<std::size_t>(rect.width) * 4);
+void BufferRing::Copy(Slot& slot, const PixelRect& area, const Canvas& canvas, bool lit_only) {
+  const PixelRect rect = Intersection(area, Intersection({0, 0, width_, height_}, canvas.Bounds()));
+  constexpr std::uint32_t kColour = 0x00FFFFFF;
+  for (int y = rect.y; y < rect.Bottom(); ++y) {
+    std::uint32_t* to = slot.pixels + static_cast<std::size_t>(y) * width_;
+    const std::uint32_t* from = canvas.Row(y);
+    if (lit_only) {
+      for (int x = rect.x; x < rect.Right(); ++x) {
+        if ((from[x] & kColour) != 0) to[x] = (from[x] & kColour) | spare_;
+      }
+    } else if (canvas.Spare() == spare_) {
+      std::memcpy(to + rect.x, from + rect.x, static_cast<std::size_t>(rect.width) * 4);
+    } else {
+      for (int x = rect.x; x < rect.Right(); ++x) to[x] = (from[x] & kColour) | spare_;
     }
-    last_copied_ += rect.Area();
-  };
-  if (slot.all_stale) {
-    copy(bounds);
+  }
+  last_copied_ += rect.Area();
+}
+
+void BufferRing::BringUpToDate(std::size_t index, const Canvas& canvas) {
+  Slot& slot = slots_[index];
+  last_copied_ = 0;
+  if (current_ == index) return;  // the canvas's own pixels
+  if (slot.black) {
+    // Black where the canvas has no ink: only the ink is copied, so pages
+    // that stay black are never written.
+    for (const PixelRect& inked : canvas.Ink()) Copy(slot, inked, canvas, false);
+    Copy(slot, canvas.DotInk(), canvas, true);
+  } else if (slot.all_stale) {
+    Copy(slot, {0, 0, width_, height_}, canvas, false);
   } else {
-    for (const PixelRect& stale : slot.stale) copy(stale);
+    for (const PixelRect& stale : slot.stale) Copy(slot, stale, canvas, false);
   }
   slot.stale.clear();
   slot.all_stale = false;
+  slot.black = false;
+}
+
+const std::vector<PixelRect>& BufferRing::Write(std::size_t index, const Canvas& canvas) {
+  BringUpToDate(index, canvas);
+  Slot& slot = slots_[index];
   slot.held = true;
   // One present per commit gives at most kDamageRectangles already; changes
   // gathered over several (a commit that waited for a release) are planned

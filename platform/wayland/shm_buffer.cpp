@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
   ShmBuffer made;
   const int stride = width * 4;
@@ -31,6 +33,9 @@ ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
   }
   made.pixels = static_cast<std::uint32_t*>(memory);
   made.bytes = bytes;
+  // Opaque black: this writes every page once, which fresh zero pages
+  // (black, but transparent to an ARGB reader) would not need.
+  std::fill_n(made.pixels, static_cast<std::size_t>(width) * height, kOpaqueSpare);
   return made;
 }
 

@@ -6,11 +6,15 @@
 #include <cstdint>
 
 // A shared-memory buffer of width x height XRGB8888 pixels.
+// The byte XRGB leaves spare, set in every pixel: some screenshots (grim on
+// Mir, weston's screenshooter) read the buffer as ARGB.
+constexpr std::uint32_t kOpaqueSpare = 0xFF000000;
 struct ShmBuffer {
   wl_buffer* buffer = nullptr;
   std::uint32_t* pixels = nullptr;
   std::size_t bytes = 0;
 };
-// Makes one (null buffer when memory or the compositor refuses).
+// Makes one, all black (kOpaqueSpare in every pixel); a null buffer when
+// memory or the compositor refuses.
 ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height);
 void DestroyShmBuffer(ShmBuffer& buffer);

@@ -36,6 +36,7 @@ ShmSurface::ShmSurface(WaylandSession& session) : session_(session) {
 
 ShmSurface::~ShmSurface() {
   DropBuffers();
+  DestroyShmBuffer(retired_);
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
   if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
   wl_surface_destroy(surface_);
@@ -70,36 +71,70 @@ void ShmSurface::DropBuffers() {
 
 void ShmSurface::SetSize(int width, int height, const SurfaceView& view) {
   if (width == ring_.Width() && height == ring_.Height() && view == view_ && ring_.Count() > 0) return;
-  // The first buffer of the new size is made before the old ones go: where
-  // it cannot be, the compositor keeps showing those, nothing is committed
-  // while the canvas has another size, and the next configure tries again.
-  ShmBuffer made = MakeShmBuffer(session_.Shm(), width, height);
-  if (made.buffer == nullptr) {
-    if (ring_.Count() == 0) healthy_ = false;  // nothing to show at all
-    return;
+  // The buffers the canvas is not in go before the new one is made, so that
+  // no more than two are ever held; the canvas's own stays until the canvas
+  // leaves it for the new size (or stays shown where none can be made).
+  ShmBuffer kept{};
+  bool kept_held = false;
+  if (const std::optional<std::size_t> current = ring_.Current()) {
+    kept = buffers_[*current];
+    kept_held = ring_.Held(*current);
+    buffers_[*current] = {};
   }
   DropBuffers();
-  ring_.Reset(width, height);
+  const int old_width = ring_.Width(), old_height = ring_.Height();
+  ShmBuffer made = MakeShmBuffer(session_.Shm(), width, height);
+  if (made.buffer == nullptr) {
+    ring_.Reset(old_width, old_height, kOpaqueSpare);
+    if (kept.buffer == nullptr) {
+      if (retired_.buffer == nullptr) healthy_ = false;  // nothing to show at all
+      return;
+    }
+    Adopt(kept, false);
+    ring_.SetCurrent(0);
+    if (kept_held) ring_.Hold(0);
+    return;
+  }
+  DestroyShmBuffer(retired_);
+  retired_ = kept;
+  ring_.Reset(width, height, kOpaqueSpare);
   // A viewport only where the compositor offers them (ViewAt sets one only
   // for a fractional scale, which is chosen only then).
   view_ = view;
   if (viewport_ == nullptr) view_.view_width = view_.view_height = 0;
-  Adopt(made);
+  Listen(made);
+  Adopt(made, true);
 }
 
-void ShmSurface::Adopt(const ShmBuffer& made) {
+void ShmSurface::Listen(const ShmBuffer& buffer) {
   static const wl_buffer_listener kBufferListener = [] {
     wl_buffer_listener listener{};
     listener.release = Released;
     return listener;
   }();
-  wl_buffer_add_listener(made.buffer, &kBufferListener, this);
-  buffers_[ring_.Add(made.pixels)] = made;
+  wl_buffer_add_listener(buffer.buffer, &kBufferListener, this);
+}
+
+void ShmSurface::Adopt(const ShmBuffer& buffer, bool black) { buffers_[ring_.Add(buffer.pixels, black)] = buffer; }
+
+bool ShmSurface::Grow() {
+  ShmBuffer made = MakeShmBuffer(session_.Shm(), ring_.Width(), ring_.Height());
+  if (made.buffer == nullptr) return false;
+  Listen(made);
+  Adopt(made, true);
+  return true;
 }
 
 bool ShmSurface::Fits(const Canvas& canvas) const {
   return ring_.Count() > 0 && canvas.Width() == ring_.Width() && canvas.Height() == ring_.Height();
 }
+
+bool ShmSurface::HasCanvas(const Canvas& canvas) const {
+  const std::optional<std::size_t> current = ring_.Current();
+  return current && Fits(canvas) && canvas.Row(0) == ring_.Pixels(*current);
+}
+
+bool ShmSurface::CanDraw() const { return !ring_.CanvasHeld(); }
 
 int ShmSurface::OutputScale() const {
   int largest = 0;
@@ -116,7 +151,34 @@ void ShmSurface::Released(void* data, wl_buffer* buffer) {
   }
 }
 
-void ShmSurface::Present(const Canvas& canvas, const std::vector<PixelRect>& rects) {
+std::uint32_t* ShmSurface::Lend(int width, int height) { return ring_.LendBlack(width, height); }
+
+void ShmSurface::Return(std::uint32_t* pixels) {
+  if (pixels == retired_.pixels) {
+    DestroyShmBuffer(retired_);
+    return;
+  }
+  if (const std::optional<std::size_t> current = ring_.Current(); current && ring_.Pixels(*current) == pixels) {
+    // The buffer holds the picture as the canvas left it; from now on it
+    // gathers what changes like any other.
+    ring_.SetCurrent(std::nullopt);
+  }
+}
+
+void ShmSurface::Take(Canvas& canvas) {
+  if (HasCanvas(canvas) || !Fits(canvas)) return;
+  canvas.UseMemory(this);
+}
+
+void ShmSurface::MoveOn(Canvas& canvas) {
+  if (!HasCanvas(canvas) || CanDraw()) return;
+  // One more buffer where the compositor holds all there are; without
+  // one, a release moves the canvas.
+  if (ring_.CanGrow()) Grow();
+  ring_.MoveCanvasOn(canvas);
+}
+
+void ShmSurface::Present(Canvas& canvas, const std::vector<PixelRect>& rects) {
   // Buffers of another size wait for new ones, which are written whole.
   if (!Fits(canvas)) return;
   // The canvas's own changes (still recorded while it is being presented)
@@ -125,16 +187,18 @@ void ShmSurface::Present(const Canvas& canvas, const std::vector<PixelRect>& rec
   CommitPending(canvas);
 }
 
-void ShmSurface::CommitPending(const Canvas& canvas) {
+void ShmSurface::CommitPending(Canvas& canvas) {
   if (!ring_.Pending() || ring_.Width() <= 0 || ring_.Height() <= 0 || !Fits(canvas)) return;
-  if (!ring_.Free() && ring_.CanGrow()) {
+  std::optional<std::size_t> slot;
+  if (HasCanvas(canvas)) {
+    if (!CanDraw()) return;  // drawn while held: never, the runner waits
+    slot = ring_.Current();
+  } else {
     // One more buffer where the compositor holds all there are; without
     // one, the next release commits.
-    if (ShmBuffer made = MakeShmBuffer(session_.Shm(), ring_.Width(), ring_.Height()); made.buffer != nullptr) {
-      Adopt(made);
-    }
+    if (ring_.CanGrow()) Grow();
+    slot = ring_.Free();
   }
-  const std::optional<std::size_t> slot = ring_.Free();
   if (!slot) return;  // all held: the next release commits
   const std::vector<PixelRect>& damage = ring_.Write(*slot, canvas);
   if (committed_view_.buffer_scale != view_.buffer_scale) wl_surface_set_buffer_scale(surface_, view_.buffer_scale);
@@ -149,4 +213,8 @@ void ShmSurface::CommitPending(const Canvas& canvas) {
   wl_surface_attach(surface_, buffers_[*slot].buffer, 0, 0);
   for (const PixelRect& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
   wl_surface_commit(surface_);
+  // On at once, to a new buffer where the compositor holds all there are:
+  // it answers nothing until the next commit (sway gives a buffer back
+  // only then), and the canvas may not be drawn before.
+  MoveOn(canvas);
 }

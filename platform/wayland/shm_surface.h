@@ -12,19 +12,23 @@
 #include "platform/wayland/surface_scale.h"
 #include "platform/wayland/wayland_session.h"
 
-// A wl_surface shown from shared-memory buffers: the canvas's changed
-// rectangles are copied into a buffer the compositor does not hold, damaged
-// in buffer pixels and committed once. Its buffers are drawn in device
-// pixels: at a whole scale N, N times its size in surface units with buffer
-// scale N; at a fractional one (where the compositor offers fractional scale
-// and viewports), that size rounded, shown through a viewport at the surface
-// size.
+// A wl_surface shown from shared-memory buffers, which are also the memory
+// its canvas is kept in (the surface lends them): a tick draws into a buffer
+// the compositor does not hold, which is damaged in buffer pixels and
+// committed once; then the canvas moves on to a free buffer, brought up to
+// date where it missed the last frames. A canvas not in the buffers (one
+// that could not be lent them) has its changed rectangles copied into a free
+// buffer instead. Its buffers are drawn in device pixels: at a whole scale
+// N, N times its size in surface units with buffer scale N; at a fractional
+// one (where the compositor offers fractional scale and viewports), that
+// size rounded, shown through a viewport at the surface size.
 struct wp_fractional_scale_v1;
 struct wp_viewport;
 
-class ShmSurface {
+class ShmSurface final : public PixelMemory {
  public:
   explicit ShmSurface(WaylandSession& session);
+  // The canvas must have left the buffers (UseMemory elsewhere) before.
   ~ShmSurface();
   ShmSurface(const ShmSurface&) = delete;
   ShmSurface& operator=(const ShmSurface&) = delete;
@@ -34,8 +38,9 @@ class ShmSurface {
   // The buffers' size in device pixels and how they are shown (ViewAt); a
   // change makes a buffer of the new size and drops the old ones (the next
   // commit damages all, and sets the new buffer scale and viewport with
-  // it). Where none can be made, the old buffers stay shown and nothing is
-  // committed until a later call makes one.
+  // it), but for the one the canvas is in, which goes once the canvas has
+  // left it. Where none can be made, the canvas's buffer stays shown and
+  // nothing is committed until a later call makes one.
   void SetSize(int width, int height, const SurfaceView& view);
   int Width() const { return ring_.Width(); }
   int Height() const { return ring_.Height(); }
@@ -43,9 +48,19 @@ class ShmSurface {
   // `canvas` changed where its Dirty() says, which `rects` cover in at most
   // BufferRing::kDamageRectangles: copies the changes into a free buffer, damages `rects` and commits,
   // or keeps them for the commit that follows the next release.
-  void Present(const Canvas& canvas, const std::vector<PixelRect>& rects);
+  void Present(Canvas& canvas, const std::vector<PixelRect>& rects);
   // Commits whatever waits (after a release or a new size).
-  void CommitPending(const Canvas& canvas);
+  void CommitPending(Canvas& canvas);
+  // Moves `canvas` into a buffer of the current size where it is not in
+  // one yet (it keeps its picture).
+  void Take(Canvas& canvas);
+  // Moves `canvas` off a buffer the compositor holds, to a free one brought
+  // up to date, where there is one (after the events that released it).
+  void MoveOn(Canvas& canvas);
+  // False while the canvas is in a buffer the compositor holds.
+  bool CanDraw() const;
+  // The canvas is in one of the buffers.
+  bool HasCanvas(const Canvas& canvas) const;
   // True while changes wait for a buffer to come back.
   bool Waiting() const { return ring_.Pending(); }
   // False when no buffer at all could be made (out of memory, a refusing
@@ -59,6 +74,11 @@ class ShmSurface {
   // largest scale among them, or 0 while it is on none.
   int OutputScale() const;
 
+  // PixelMemory: a free buffer of the size asked that is still all black.
+  std::uint32_t* Lend(int width, int height) override;
+  void Return(std::uint32_t* pixels) override;
+  std::uint32_t Spare() const override { return kOpaqueSpare; }
+
  private:
   static void Released(void* data, wl_buffer* buffer);
   static void Entered(void* data, wl_surface* surface, wl_output* output);
@@ -66,8 +86,12 @@ class ShmSurface {
   static void PreferredBufferScale(void* data, wl_surface* surface, std::int32_t factor);
   static void PreferredFractionalScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
   void DropBuffers();
-  // Adds a buffer of the ring's size to the ring.
-  void Adopt(const ShmBuffer& made);
+  // Hears the compositor give `buffer` back.
+  void Listen(const ShmBuffer& buffer);
+  // Makes a buffer of the ring's size and adds it to the ring.
+  bool Grow();
+  // Adds a buffer of the ring's size to the ring; `black` when it is new.
+  void Adopt(const ShmBuffer& buffer, bool black);
   // The buffers have the canvas's size: it may be written into them.
   bool Fits(const Canvas& canvas) const;
 
@@ -82,6 +106,8 @@ class ShmSurface {
   int preferred_buffer_scale_ = 0;  // 0 until sent
   SurfaceView view_;
   SurfaceView committed_view_;
+  // The buffer of an old size the canvas is still in, until it leaves.
+  ShmBuffer retired_{};
   bool healthy_ = true;
   std::vector<wl_output*> outputs_;
 };

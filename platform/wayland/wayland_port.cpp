@@ -3,6 +3,7 @@
 WaylandPort::~WaylandPort() {
   session_.SetEvents(nullptr);
   // The surfaces go before the session's globals they were made from.
+  for (std::size_t window = 0; window < windows_.size(); ++window) DropSurface(window);
   windows_.clear();
 }
 
@@ -23,6 +24,7 @@ WaylandPort::WindowSurface& WaylandPort::Entry(std::size_t window) {
 
 ShmSurface& WaylandPort::MakeSurface(std::size_t window) {
   WindowSurface& entry = Entry(window);
+  LeaveSurface(window);
   entry.surface = std::make_unique<ShmSurface>(session_);
   entry.dropped = false;
   return *entry.surface;
@@ -32,8 +34,17 @@ ShmSurface* WaylandPort::SurfaceOf(std::size_t window) const {
   return window < windows_.size() ? windows_[window].surface.get() : nullptr;
 }
 
+void WaylandPort::LeaveSurface(std::size_t window) {
+  // A canvas kept in the surface's buffers keeps its picture in memory of
+  // its own before they go.
+  if (SurfaceOf(window) != nullptr && window < runner_.WindowCount()) {
+    runner_.Driver(window).Window().canvas.UseMemory(nullptr);
+  }
+}
+
 void WaylandPort::DropSurface(std::size_t window) {
   WindowSurface& entry = Entry(window);
+  LeaveSurface(window);
   entry.surface.reset();
   entry.dropped = true;
 }
@@ -45,10 +56,13 @@ void WaylandPort::ApplySize(std::size_t window, int width, int height, int scale
   const int device_height = DeviceLength(height, scale);
   surface->SetSize(device_width, device_height, ViewAt(width, height, scale));
   runner_.TwipsPerPixelChanged(window, TwipsPerDevicePixel(scale));
-  const Canvas& canvas = runner_.Driver(window).TheCanvas();
+  Canvas& canvas = runner_.Driver(window).Window().canvas;
   if (device_width != canvas.Width() || device_height != canvas.Height()) {
     runner_.SizeGranted(window, device_width, device_height);
   }
+  // The canvas is drawn in the buffers themselves (a resize has moved it
+  // there already when it was in them).
+  surface->Take(canvas);
 }
 
 void WaylandPort::Deliver(Runner& runner) {
@@ -58,13 +72,24 @@ void WaylandPort::Deliver(Runner& runner) {
   }
   if (session_.Signalled()) runner.EndSignal();
   AfterEvents();
+  // A buffer given back frees the canvas that waited in the one shown.
+  for (std::size_t window = 0; window < windows_.size() && window < runner_.WindowCount(); ++window) {
+    if (ShmSurface* surface = SurfaceOf(window)) surface->MoveOn(runner_.Driver(window).Window().canvas);
+  }
 }
 
-bool WaylandPort::CanDraw(std::size_t window) const { return window >= windows_.size() || !windows_[window].dropped; }
+bool WaylandPort::CanDraw(std::size_t window) const {
+  if (window >= windows_.size()) return true;
+  if (windows_[window].dropped) return false;
+  const ShmSurface* surface = windows_[window].surface.get();
+  return surface == nullptr || surface->CanDraw();
+}
 
-void WaylandPort::Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) {
+void WaylandPort::Present(std::size_t window, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) {
   ShmSurface* surface = SurfaceOf(window);
   if (surface == nullptr) return;
+  // The runner's canvas, which moves from buffer to buffer.
+  Canvas& canvas = runner_.Driver(window).Window().canvas;
   if (rects.empty()) {
     surface->CommitPending(canvas);
   } else {

@@ -48,6 +48,8 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   ShmSurface* SurfaceOf(std::size_t window) const;
   // The surface goes (its output went); the window is never drawn again.
   void DropSurface(std::size_t window);
+  // The window's canvas leaves its surface's buffers for memory of its own.
+  void LeaveSurface(std::size_t window);
   // The window's drawing area is `width` x `height` surface units drawn at
   // `scale` (120ths): its buffers and its canvas that many device pixels
   // (DeviceLength), shown at that surface size (ViewAt).
