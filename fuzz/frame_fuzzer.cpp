@@ -173,11 +173,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       }
       case 2: {
         if (resizes++ >= kMaxResizes) break;
-        current = AnySize(data, 0);
-        host.Resize(current.width, current.height);
-        model->SizeSeen(current);
+        // A run that has ended (Plenwick after its key) takes no new size:
+        // nothing is drawn again. One that goes on takes every size.
+        const bool ended = key_pressed && model->EndsOnKey();
+        const Size wanted = AnySize(data, 0);
+        host.Resize(wanted.width, wanted.height);
+        if (!ended) {
+          current = wanted;
+          model->SizeSeen(current);
+        }
         if (host.TheCanvas().Width() != current.width || host.TheCanvas().Height() != current.height)
-          Fail("the canvas did not take the new size", -1, frame);
+          Fail(ended ? "the canvas of an ended run took a new size" : "the canvas did not take the new size", -1, frame);
         break;
       }
       case 3: {
