@@ -64,6 +64,8 @@ class XPort : public RunnerPort {
   virtual std::optional<std::int64_t> OwnDeadline() const { return std::nullopt; }
 
   Runner& TheRunner() const { return *runner_; }
+  // Reads an end signal that has arrived since the last wait, if any.
+  bool EndSignalWaiting() const { return signals_.Arrived(); }
 
   const char* program_;
 
