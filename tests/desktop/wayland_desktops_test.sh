@@ -83,9 +83,15 @@ fresh_home() {
   user=("${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$WAYLAND_SESSION_DIR/home"
         XDG_RUNTIME_DIR="$WAYLAND_SESSION_RUNTIME")
 }
-# stop_compositor: end the compositor started here, by its PID.
+# stop_compositor: end the compositor started here, by its PID, and what it
+# started. KWin runs under dbus-run-session, which ends on a signal without
+# ending its children, KWin and the session's bus: they go first.
 stop_compositor() {
-  [ -n "$COMPOSITOR_PID" ] && end_run "$COMPOSITOR_PID"
+  if [ -n "$COMPOSITOR_PID" ]; then
+    local child
+    for child in $(pgrep -P "$COMPOSITOR_PID"); do kill "$child" 2>/dev/null; done
+    end_run "$COMPOSITOR_PID"
+  fi
   COMPOSITOR_PID=
 }
 at_exit stop_compositor
