@@ -24,6 +24,33 @@ enum class Returns {
   InBursts,      // nothing back until every buffer is held, then all at once
 };
 
+// The compositor's answer after `frame`: the buffers it gives back of those
+// it holds (`held`, oldest first), as `returns` says.
+void GiveBack(Returns returns, int frame, BufferRing& ring, std::vector<std::size_t>& held) {
+  const auto release_oldest = [&] {
+    ring.Released(held.front());
+    held.erase(held.begin());
+  };
+  switch (returns) {
+    case Returns::AtNextCommit:
+      while (held.size() > 1) release_oldest();
+      break;
+    case Returns::AtOnce:
+      for (std::size_t buffer : held) ring.Released(buffer);
+      held.clear();
+      break;
+    case Returns::EveryOtherFrame:
+      if (frame % 2 == 1 && !held.empty()) release_oldest();
+      break;
+    case Returns::InBursts:
+      if (held.size() == BufferRing::kMostBuffers) {
+        for (std::size_t buffer : held) ring.Released(buffer);
+        held.clear();
+      }
+      break;
+  }
+}
+
 struct Case {
   const char* name;
   Returns returns;
@@ -91,30 +118,7 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
     }
 
     // The compositor's answer before the next frame.
-    switch (c.returns) {
-      case Returns::AtNextCommit:
-        while (held_order.size() > 1) {
-          ring.Released(held_order.front());
-          held_order.erase(held_order.begin());
-        }
-        break;
-      case Returns::AtOnce:
-        for (std::size_t held : held_order) ring.Released(held);
-        held_order.clear();
-        break;
-      case Returns::EveryOtherFrame:
-        if (frame % 2 == 1 && !held_order.empty()) {
-          ring.Released(held_order.front());
-          held_order.erase(held_order.begin());
-        }
-        break;
-      case Returns::InBursts:
-        if (held_order.size() == BufferRing::kMostBuffers) {
-          for (std::size_t held : held_order) ring.Released(held);
-          held_order.clear();
-        }
-        break;
-    }
+    GiveBack(c.returns, frame, ring, held_order);
   }
   EXPECT_EQ(ring.Count(), c.most_buffers_made);
 }
@@ -198,30 +202,7 @@ TEST_P(BufferRingCases, DrawsInTheBuffersThemselves) {
     if (ring.CanvasHeld() && ring.CanGrow()) grow();
     ring.MoveCanvasOn(canvas);
     const std::size_t held_before = held_order.size();
-    switch (c.returns) {
-      case Returns::AtNextCommit:
-        while (held_order.size() > 1) {
-          ring.Released(held_order.front());
-          held_order.erase(held_order.begin());
-        }
-        break;
-      case Returns::AtOnce:
-        for (std::size_t held : held_order) ring.Released(held);
-        held_order.clear();
-        break;
-      case Returns::EveryOtherFrame:
-        if (frame % 2 == 1 && !held_order.empty()) {
-          ring.Released(held_order.front());
-          held_order.erase(held_order.begin());
-        }
-        break;
-      case Returns::InBursts:
-        if (held_order.size() == BufferRing::kMostBuffers) {
-          for (std::size_t held : held_order) ring.Released(held);
-          held_order.clear();
-        }
-        break;
-    }
+    GiveBack(c.returns, frame, ring, held_order);
     if (held_order.size() < held_before) ring.MoveCanvasOn(canvas);
   }
   EXPECT_EQ(Pixels(canvas), Pixels(own));
