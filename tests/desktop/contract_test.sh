@@ -170,18 +170,9 @@ expect "velorin-saver (own window): a key" '^ends 0$'
 # Another client's window activated: the saver's window loses the focus.
 saver_own saver-own-focus && {
   if focus_window "$wid"; then
-    xmessage -name focus-taker "another program" >/dev/null 2>&1 &
-    taker=$!
-    taker_window=
-    for ((i = 0; i < 50; i++)); do
-      taker_window=$(xdotool search --onlyvisible --classname focus-taker 2>/dev/null | head -n 1)
-      [ -n "$taker_window" ] && break
-      sleep 0.1
-    done
-    [ -n "$taker_window" ] && timeout 5 xdotool windowactivate "$taker_window" >/dev/null 2>&1
+    focus_elsewhere
     outcome_of "$pid" "$log" 5
-    kill "$taker" 2>/dev/null
-    wait "$taker" 2>/dev/null
+    end_focus_taker
   else
     outcome="its window did not get the focus (${focus:-none} has it)"
   fi

@@ -140,6 +140,19 @@ frame_matches() {
 # host_command and host_name (which names the screenshots), and $width,
 # $height, $saver_dir and $artifacts as the other saver tests do.
 
+# The package's folders the host reads, with ours put in place only in the
+# test's own mount namespace: mount_over FOLDER SOURCE puts SOURCE's files in
+# place of FOLDER's, unmount_all undoes them, the latest first.
+mounted=()
+mount_over() {
+  mount --bind "$2" "$1" && mounted=("$1" "${mounted[@]}")
+}
+unmount_all() {
+  local folder
+  for folder in "${mounted[@]}"; do umount "$folder"; done
+  mounted=()
+}
+
 host_command=
 host_name=
 desktop_host_pid=

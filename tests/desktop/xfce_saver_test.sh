@@ -94,16 +94,6 @@ make_artifacts xfce-saver
 
 saver_dir=/usr/libexec/xscreensaver
 entry_dir=/usr/share/applications/screensavers
-mounted=()
-# mount_over FOLDER SOURCE: SOURCE's files in place of FOLDER's, in this namespace only.
-mount_over() {
-  mount --bind "$2" "$1" && mounted=("$1" "${mounted[@]}")
-}
-unmount_all() {
-  local folder
-  for folder in "${mounted[@]}"; do umount "$folder"; done
-  mounted=()
-}
 at_exit unmount_all
 
 # A mount made here must not reach the machine's namespace: the mount the

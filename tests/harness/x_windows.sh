@@ -163,3 +163,26 @@ keyed_status() {
     ended_status "$1" "$3"
   fi
 }
+
+# focus_elsewhere: another program's window (xmessage, class focus-taker)
+# shown and activated by the window manager, as a user switching programs
+# does; focus_taker := its PID, for end_focus_taker.
+focus_taker=
+focus_elsewhere() {
+  local taker_window='' i
+  xmessage -name focus-taker "another program" >/dev/null 2>&1 &
+  focus_taker=$!
+  for ((i = 0; i < 50; i++)); do
+    taker_window=$(xdotool search --onlyvisible --classname focus-taker 2>/dev/null | head -n 1)
+    [ -n "$taker_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$taker_window" ] && timeout 5 xdotool windowactivate "$taker_window" >/dev/null 2>&1
+}
+# end_focus_taker: the window of focus_elsewhere goes.
+end_focus_taker() {
+  [ -n "$focus_taker" ] || return 0
+  kill "$focus_taker" 2>/dev/null
+  wait "$focus_taker" 2>/dev/null
+  focus_taker=
+}

@@ -376,19 +376,10 @@ done
 launch velorin-scr-focus wine "$velorin_scr" /s
 if window_named '^Velorin$' 60 "$pid"; then
   sleep 2
-  xmessage -name focus-taker "another program" >/dev/null 2>&1 &
-  taker=$!
-  taker_window=
-  for ((i = 0; i < 50; i++)); do
-    taker_window=$(xdotool search --onlyvisible --classname focus-taker 2>/dev/null | head -n 1)
-    [ -n "$taker_window" ] && break
-    sleep 0.1
-  done
-  [ -n "$taker_window" ] && timeout 5 xdotool windowactivate "$taker_window" >/dev/null 2>&1
+  focus_elsewhere
   ended_status "$pid" 10 || kill_now "$pid"
   check "Velorin.scr /s ends with status 0 when another program takes the focus (status ${status})" test "$status" = 0
-  kill "$taker" 2>/dev/null
-  wait "$taker" 2>/dev/null
+  end_focus_taker
 else
   not_ok "Velorin.scr /s opens its window (focus case)"
   kill_now "$pid"
