@@ -148,18 +148,9 @@ run_client() {
 # as_client CMD...: a tool as the session's user on the compositor.
 as_client() { "${user[@]}" WAYLAND_DISPLAY="$DISPLAY_NAME" "$@"; }
 
-# events TRACE: the events of a trace, one a line, "interface@id.event(args)"
-# whatever libwayland's version wrote (as wayland_requests does for requests).
-events() {
-  sed -nE '/ -> /d; /[A-Za-z_0-9]+[@#][0-9]+\.[a-z_]+\(/{
-    s/^[^a-z]*(\{[^}]*\} )?//
-    s/([A-Za-z_0-9]+)#([0-9]+)/\1@\2/g
-    p
-  }' "$1"
-}
 # last_configure TRACE: "WxH" of the last xdg_toplevel.configure with a size.
 last_configure() {
-  events "$1" | grep -oE '^xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' | tail -n 1 |
+  wayland_events "$1" | grep -oE '^xdg_toplevel@[0-9]+\.configure\([1-9][0-9]*, [1-9][0-9]*' | tail -n 1 |
     sed -E 's/.*\(([0-9]+), ([0-9]+)/\1x\2/'
 }
 # last_buffer REQUESTS: "WxH" of the last buffer made.
@@ -226,7 +217,7 @@ program_rows() {
     fi
     grep -qE '^xdg_toplevel@[0-9]+\.set_maximized\(\)' "$requests"
     verdict "velorin on $desktop: asks to be maximized" "$(grep -cE 'set_maximized' "$requests") requests"
-    mode=$(events "$trace" | grep -oE '^zxdg_toplevel_decoration_v1@[0-9]+\.configure\([0-9]+\)' | tail -n 1)
+    mode=$(wayland_events "$trace" | grep -oE '^zxdg_toplevel_decoration_v1@[0-9]+\.configure\([0-9]+\)' | tail -n 1)
     plugin=$(grep -oE '/[^ ]*libdecor/plugins[^ ]*\.so' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
     [[ $mode == *"(2)" ]] && [ -r "/proc/$pid/maps" ] && [ -z "$plugin" ]
     verdict "velorin on $desktop: the compositor draws its frame (xdg-decoration server side), no libdecor plugin mapped" \
@@ -325,7 +316,7 @@ saver_rows() {
     wayland_requests "$trace" >"$requests"
     covers=$(grep -cE '^zwlr_layer_shell_v1@[0-9]+\.get_layer_surface\(.*wl_output@[0-9]+, 3, ' "$requests")
     # Every configure of every surface the whole 1280x720 output, one at least a surface.
-    sizes=$(events "$trace" | grep -oE '^zwlr_layer_surface_v1@[0-9]+\.configure\([0-9]+, [0-9]+, [0-9]+\)' |
+    sizes=$(wayland_events "$trace" | grep -oE '^zwlr_layer_surface_v1@[0-9]+\.configure\([0-9]+, [0-9]+, [0-9]+\)' |
       sed -E 's/^zwlr_layer_surface_v1@([0-9]+).*, ([0-9]+), ([0-9]+)\)/\1:\2x\3/' | sort -u | tr '\n' ' ')
     [ "$covers" = 2 ] && [ "$(wc -w <<<"$sizes")" = 2 ] && [[ $sizes =~ ^([0-9]+:1280x720\ )+$ ]] &&
       [ "$(grep -cE 'create_buffer\(new id wl_buffer@[0-9]+, 0, 1280, 720,' "$requests")" -ge 2 ]

@@ -7,14 +7,23 @@
 #
 # both become "xdg_toplevel@12.set_maximized()", one request a line, with
 # every object in its arguments written interface@id too. Events (the lines
-# without "->") are dropped.
+# without "->") are dropped; wayland_events reads them alike instead.
 #
 #   wayland_requests TRACE >REQUESTS
+#   wayland_events TRACE >EVENTS
 #   trace_read LABEL REQUESTS    # a check that the trace was read at all
 
 wayland_requests() {
   sed -nE '/ -> [A-Za-z_0-9]+[@#][0-9]+\./{
     s/^.* -> //
+    s/([A-Za-z_0-9]+)#([0-9]+)/\1@\2/g
+    p
+  }' "$1"
+}
+
+wayland_events() {
+  sed -nE '/ -> /d; /[A-Za-z_0-9]+[@#][0-9]+\.[a-z_]+\(/{
+    s/^[^a-z]*(\{[^}]*\} )?//
     s/([A-Za-z_0-9]+)#([0-9]+)/\1@\2/g
     p
   }' "$1"

@@ -42,6 +42,9 @@ for row in "libwayland 1.21:$old_trace" "libwayland 1.23:$new_trace"; do
   got=$(wayland_requests "$work/trace")
   [ "$got" = "$wanted" ]
   verdict "$name: the requests are read, events dropped, objects as interface@id" "$(echo "$got" | tr '\n' '|')"
+  got=$(wayland_events "$work/trace")
+  [ "$got" = 'wl_registry@2.global(1, "wl_compositor", 6)' ]
+  verdict "$name: the events are read, requests dropped" "$got"
 done
 
 # trace_read itself: passes on a read trace, fails on an empty one and on
