@@ -54,10 +54,12 @@ enum class SeenState { Normal, Minimized, Maximized };
 // Asks for the maximized state again each time a window that keeps it is
 // seen restored or minimized, but not more than kAsks times within
 // kWithinMs: a window manager that takes the state away as often as it is
-// granted would otherwise keep the two in a loop.
+// granted would otherwise keep the two in a loop. One undo may take two
+// asks (openbox under wine takes the state away once more from the window
+// it maps again), so the span allows a user's few commands a second.
 class MaximizedKeeper {
  public:
-  static constexpr std::size_t kAsks = 5;
+  static constexpr std::size_t kAsks = 10;
   static constexpr std::int64_t kWithinMs = 1000;
 
   explicit MaximizedKeeper(bool keeps) : keeps_(keeps) {}
