@@ -510,24 +510,35 @@ else
 fi
 
 # /c, and no argument (Explorer's "Configure"): a small note that there is
-# nothing to set; closing it ends the saver with 0.
-for entry in "$velorin_scr ^Velorin$ /c" "$plenwick_scr ^Plenwick$ "; do
-  read -r scr title argument <<<"$entry"
+# nothing to set; closing it ends the saver with 0. A /c given no window's
+# number says so in the note, also ending with 0. /p with a window that does
+# not exist tells the user in a box too (no console shows the line on
+# stderr), and ends with 1 once it is closed.
+for entry in "$velorin_scr ^Velorin$ 0 /c" "$plenwick_scr ^Plenwick$ 0" "$plenwick_scr ^Plenwick$ 0 /c:abc" \
+  "$velorin_scr ^Velorin$ 1 /p 4000000000"; do
+  read -r scr title expected arguments <<<"$entry"
   name=$(basename "$scr")
-  launch "settings-$name" wine "$scr" ${argument:+"$argument"}
+  shown="${arguments:-(no argument)}"
+  log="box-$name-${arguments//[^a-z0-9]/_}"
+  # shellcheck disable=SC2086  # the arguments are words
+  launch "$log" wine "$scr" $arguments
   if window_named "$title" 60 "$pid"; then
     window=$wid
     sleep 1
     seen=$(placed "$window")
     read -r _ size <<<"$seen"
-    check "$name ${argument:-(no argument)} shows a small note: ${seen}" test "${size%x*}" -lt "$((screen_width / 2))"
+    check "$name $shown shows a small box: ${seen}" test "${size%x*}" -lt "$((screen_width / 2))"
     xdotool windowactivate --sync "$window" key Return 2>/dev/null
     ended_status "$pid" 10 || kill_now "$pid"
-    check "$name ${argument:-(no argument)} ends when the note is closed, with status 0 (status ${status})" test "$status" = 0
+    check "$name $shown ends when the box is closed, with status $expected (status ${status})" test "$status" = "$expected"
   else
-    not_ok "$name ${argument:-(no argument)} shows its note"
+    not_ok "$name $shown shows its box"
     kill_now "$pid"
+    show_stderr "$log"
   fi
 done
+line=$(tr -d '\r' <"$artifacts/box-Velorin.scr-_p_4000000000.err" | grep 'velorin-saver:')
+check "Velorin.scr /p 4000000000 also says why on stderr ($line)" \
+  contains "$line" "^velorin-saver: cannot use the given window: the preview window 4000000000 is not a window$"
 
 finish
