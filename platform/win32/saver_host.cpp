@@ -212,7 +212,8 @@ int Win32SaverPort::Preview(HWND parent) {
     const auto number = reinterpret_cast<std::uintptr_t>(parent);
     // The line for a caller that reads it, the box for a user who started
     // the saver by hand and sees no console.
-    const int status = Fail(StartupFailure::NotAWindow, "the preview window " + std::to_string(number) + " is not a window");
+    const int status =
+        Fail(StartupFailure::NotAWindow, "the preview window " + std::to_string(number) + " is not a window");
     Tell(PreviewFailure(name_, number), nullptr);
     return status;
   }

@@ -144,8 +144,9 @@ std::optional<LRESULT> Win32DesktopPort::Handle(std::size_t /*window*/, UINT mes
       // program's ShowWindow on Windows; under wine a window manager that
       // takes the maximized state away from a window mapped with it (openbox
       // does), or iconifies it from its own menu.
-      if (shown_ && keeper_.AskAgain(SeenStateOf(wparam, covers_monitor_), static_cast<std::int64_t>(GetTickCount64()))) {
-        PostMessageW(Window(), kShowAgain, 0, 0);
+      if (shown_) {
+        const auto now_ms = static_cast<std::int64_t>(GetTickCount64());
+        if (keeper_.AskAgain(SeenStateOf(wparam, covers_monitor_), now_ms)) PostMessageW(Window(), kShowAgain, 0, 0);
       }
       if (open && wparam != SIZE_MINIMIZED) RefreshFrame();
       return std::nullopt;  // the new size and the picture: the shared handling

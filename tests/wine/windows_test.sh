@@ -280,6 +280,7 @@ placed() {
 
 # fully_maximized WINDOW: over the whole screen, on it (not iconified), and
 # maximized in the window manager's eyes too.
+# shellcheck disable=SC2317  # called through wait_until and check
 fully_maximized() {
   [ "$(placed "$1")" = "0,0 ${screen_width}x${screen_height}" ] && [ "$(map_state "$1")" = IsViewable ] &&
     prop "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT
