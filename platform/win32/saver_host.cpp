@@ -3,8 +3,8 @@
 // covers every monitor with a topmost borderless window of its own form and
 // posts the user's input and the loss of the focus to the runner, which ends
 // the saver on them; `/p HWND` draws into a child filling the preview window
-// HWND until that goes; `/c` and everything else say that there is nothing
-// to set. Each
+// HWND until that goes (a message box says so when HWND is none); `/c` and
+// everything else say that there is nothing to set. Each
 // window has a form of its own; the windows are a port of the kit's runner,
 // which starts them (every Load, stopping if one unloaded, then each shown,
 // painted whole and activated) and runs their ticks, through the window
@@ -23,6 +23,7 @@
 #include "platform/kit/startup_failure.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/scr_arguments.h"
+#include "platform/win32/scr_messages.h"
 #include "platform/win32/system_text.h"
 #include "platform/win32/window_port.h"
 #include "platform/win32/windows_api.h"
@@ -38,14 +39,18 @@ BOOL CALLBACK CollectMonitor(HMONITOR /*monitor*/, HDC /*dc*/, LPRECT area, LPAR
 class Win32SaverPort final : private WindowPort {
  public:
   Win32SaverPort(MakeForm make_form, const char* program, const char* title, RunKind kind)
-      : WindowPort(kSaverClass, kind, program), make_form_(make_form), program_(program), title_(Widen(title)) {}
+      : WindowPort(kSaverClass, kind, program),
+        make_form_(make_form),
+        program_(program),
+        name_(title),
+        title_(Widen(title)) {}
   ~Win32SaverPort();
   Win32SaverPort(const Win32SaverPort&) = delete;
   Win32SaverPort& operator=(const Win32SaverPort&) = delete;
 
   int FullScreen();
   int Preview(HWND parent);
-  int NoSettings(HWND owner);
+  int NoSettings(const ScrCommand& command);
 
  private:
   std::optional<LRESULT> Handle(std::size_t window, UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -61,9 +66,13 @@ class Win32SaverPort final : private WindowPort {
   // telling a preview to end: the end signal of a saver in a host's window.
   void PreviewEnded() { TheRunner().EndSignal(); }
   int Fail(StartupFailure kind, const std::string& detail) const;
+  // Shows `message` in a box owned by `owner` (none when null) until the
+  // user closes it.
+  void Tell(const ScrMessage& message, HWND owner) const;
 
   MakeForm make_form_;
   const char* program_;
+  std::string name_;  // the saver's name, its windows' title
   std::wstring title_;
   bool full_screen_ = false;
   HWND preview_parent_ = nullptr;
@@ -200,8 +209,13 @@ int Win32SaverPort::FullScreen() {
 
 int Win32SaverPort::Preview(HWND parent) {
   if (!IsWindow(parent)) {
-    return Fail(StartupFailure::NotAWindow,
-                "the preview window " + std::to_string(reinterpret_cast<std::uintptr_t>(parent)) + " is not a window");
+    const auto number = reinterpret_cast<std::uintptr_t>(parent);
+    // The line for a caller that reads it, the box for a user who started
+    // the saver by hand and sees no console.
+    const int status =
+        Fail(StartupFailure::NotAWindow, "the preview window " + std::to_string(number) + " is not a window");
+    Tell(PreviewFailure(name_, number), nullptr);
+    return status;
   }
   if (!RegisterSaverClass()) return Fail(StartupFailure::NoWindowClass, Failure("RegisterClassEx", GetLastError()));
   RECT area{};
@@ -214,10 +228,16 @@ int Win32SaverPort::Preview(HWND parent) {
   return TheRunner().Run();
 }
 
-int Win32SaverPort::NoSettings(HWND owner) {
-  const std::wstring text = title_ + L" has no settings to change.";
-  MessageBoxW(IsWindow(owner) ? owner : nullptr, text.c_str(), title_.c_str(), MB_OK | MB_ICONINFORMATION);
+int Win32SaverPort::NoSettings(const ScrCommand& command) {
+  const HWND owner = reinterpret_cast<HWND>(command.window);
+  const bool owner_exists = owner != nullptr && IsWindow(owner);
+  Tell(SettingsNote(name_, command, owner_exists), owner_exists ? owner : nullptr);
   return 0;
+}
+
+void Win32SaverPort::Tell(const ScrMessage& message, HWND owner) const {
+  const std::wstring text = Widen(message.text.c_str());
+  MessageBoxW(owner, text.c_str(), title_.c_str(), MB_OK | (message.error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 }  // namespace
@@ -235,5 +255,5 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* t
     case ScrCommand::Mode::Configure:
       break;
   }
-  return port.NoSettings(window);
+  return port.NoSettings(command);
 }

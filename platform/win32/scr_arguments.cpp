@@ -11,8 +11,6 @@
 namespace {
 
 std::optional<std::uintptr_t> WindowNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const auto number = ParseWindowNumber(text, UINTPTR_MAX, WindowNumberBase::Decimal);
   if (!number) return std::nullopt;
   return static_cast<std::uintptr_t>(*number);
@@ -37,7 +35,10 @@ ScrCommand ParseScrArguments(int argc, const char* const* argv) {
   rest.remove_prefix(2);
   if (!rest.empty() && rest.front() != ':' && rest.front() != ' ') return command;  // "/save" is no /s
   if (!rest.empty()) rest.remove_prefix(1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
   const std::optional<std::uintptr_t> window = WindowNumber(rest);
+  if ((letter == 'p' || letter == 'c') && !window && !rest.empty()) command.bad_window = rest;
   switch (letter) {
     case 's':
       command.mode = ScrCommand::Mode::Run;

@@ -1,8 +1,10 @@
 // The Windows desktop backend: one Win32 window made from the form's
 // property table, a port of the kit's runner (the window procedure, painting
 // and presenting it shares with the screen saver through WindowPort). What
-// is its own: placing the window from the table, keeping it maximized, its
-// frame, and posting the focus, the keys and the close command to the runner.
+// is its own: placing the window from the table, keeping it maximized (its
+// window menu offering no way out, and a restore or minimize that comes
+// anyway undone), its frame, and posting the focus, the keys and the close
+// command to the runner.
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +21,51 @@
 #include "platform/kit/window_request.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/system_text.h"
+#include "platform/win32/window_commands.h"
 #include "platform/win32/window_port.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"PlatformFormWindow";
-// Posted to the window to maximize it again (see WM_SIZE).
-constexpr UINT kMaximizeAgain = WM_APP + 1;
+// Posted to the window to bring it back to the state it keeps (see WM_SIZE
+// and WM_SYSCOMMAND).
+constexpr UINT kShowAgain = WM_APP + 1;
+
+// The system command of a WM_SYSCOMMAND, or nothing for those the table has
+// no say in (the menu's own keys, the screen saver, ...).
+std::optional<WindowCommand> CommandOf(WPARAM wparam) {
+  switch (wparam & 0xFFF0) {
+    case SC_RESTORE:
+      return WindowCommand::Restore;
+    case SC_MOVE:
+      return WindowCommand::Move;
+    case SC_SIZE:
+      return WindowCommand::Size;
+    case SC_MINIMIZE:
+      return WindowCommand::Minimize;
+    case SC_MAXIMIZE:
+      return WindowCommand::Maximize;
+    case SC_CLOSE:
+      return WindowCommand::Close;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Wine's own export, which Windows' ntdll does not have.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A window over its monitor is a popup the size of it, which Windows calls
+// restored: for it only a minimize leaves its state.
+SeenState SeenStateOf(WPARAM size_type, bool covers_monitor) {
+  if (size_type == SIZE_MINIMIZED) return SeenState::Minimized;
+  if (size_type == SIZE_MAXIMIZED || covers_monitor) return SeenState::Maximized;
+  return SeenState::Normal;
+}
 
 // KeyDown's shift argument from the keys held now.
 int ShiftHeld() { return KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0); }
@@ -55,7 +94,11 @@ MONITORINFO MonitorOf(HWND window) {
 class Win32DesktopPort final : private WindowPort {
  public:
   Win32DesktopPort(Form& form, const char* program)
-      : WindowPort(kWindowClass, RunKind::Desktop, program), form_(form), program_(program) {}
+      : WindowPort(kWindowClass, RunKind::Desktop, program),
+        form_(form),
+        program_(program),
+        commands_(CommandsOf(form.Properties(), UnderWine() ? CommandSource::WindowManager : CommandSource::Windows)),
+        keeper_(commands_.keeps_maximized) {}
 
   int Run();
 
@@ -68,11 +111,13 @@ class Win32DesktopPort final : private WindowPort {
     DWORD style;
     DWORD ex_style;
   };
-  static Styles StylesOf(const FormProperties& properties);
+  Styles StylesOf(const FormProperties& properties) const;
   bool RegisterClassWithIcon();
   bool OpenWindow();
   HWND Window() const { return WindowHandle(0); }
   void PlaceWindow();
+  void TrimWindowMenu();
+  void ShowAgain();
   void CoverMonitor();
   void RefreshFrame();
   int Fail(StartupFailure kind, const std::string& detail) const;
@@ -80,10 +125,11 @@ class Win32DesktopPort final : private WindowPort {
   Form& form_;
   const char* program_;
   WindowRequest request_;  // the property table as the kit reads it, at 96 DPI
+  WindowCommands commands_;
+  MaximizedKeeper keeper_;
   bool covers_monitor_ = false;
   bool wants_maximized_ = false;  // a framed window shown maximized
   bool shown_ = false;
-  bool maximize_asked_again_ = false;
 };
 
 int Win32DesktopPort::Fail(StartupFailure kind, const std::string& detail) const {
@@ -94,18 +140,23 @@ std::optional<LRESULT> Win32DesktopPort::Handle(std::size_t /*window*/, UINT mes
   const bool open = InRunner(0);
   switch (message) {
     case WM_SIZE:
-      // A window manager may take the maximized state away from a window
-      // that was mapped with it and has no sizing border (openbox does, under
-      // wine); once the window is on screen the same request is granted, so
-      // it is made once more.
-      if (wparam == SIZE_RESTORED && shown_ && wants_maximized_ && !maximize_asked_again_) {
-        maximize_asked_again_ = true;
-        PostMessageW(Window(), kMaximizeAgain, 0, 0);
+      // Restored or minimized by what the window cannot refuse: another
+      // program's ShowWindow on Windows; under wine a window manager that
+      // takes the maximized state away from a window mapped with it (openbox
+      // does), or iconifies it from its own menu.
+      if (shown_) {
+        const auto now_ms = static_cast<std::int64_t>(GetTickCount64());
+        if (keeper_.AskAgain(SeenStateOf(wparam, covers_monitor_), now_ms)) PostMessageW(Window(), kShowAgain, 0, 0);
       }
       if (open && wparam != SIZE_MINIMIZED) RefreshFrame();
       return std::nullopt;  // the new size and the picture: the shared handling
-    case kMaximizeAgain:
-      ShowWindow(Window(), SW_MAXIMIZE);
+    case WM_SYSCOMMAND:
+      // A command the table does not offer is refused, whoever sends it,
+      // unless it reports what a window manager has done already.
+      if (const auto command = CommandOf(wparam); command && !commands_.Takes(*command)) return 0;
+      return std::nullopt;
+    case kShowAgain:
+      ShowAgain();
       return 0;
     case WM_MOVE:
       if (open) RefreshFrame();
@@ -165,11 +216,11 @@ bool Win32DesktopPort::RegisterClassWithIcon() {
 // A fixed tool window: a thin caption with the window menu's close box, no
 // sizing border, only the buttons the table asks for; a tool window has no
 // taskbar button. Without a border: a bare popup.
-Win32DesktopPort::Styles Win32DesktopPort::StylesOf(const FormProperties& properties) {
+Win32DesktopPort::Styles Win32DesktopPort::StylesOf(const FormProperties& properties) const {
   Styles styles{WS_POPUP, 0};
   if (properties.border_style != BorderStyle::BSNone) {
     styles.style = WS_CAPTION | WS_SYSMENU;
-    if (properties.min_button) styles.style |= WS_MINIMIZEBOX;
+    if (commands_.minimize_box) styles.style |= WS_MINIMIZEBOX;
     if (properties.max_button) styles.style |= WS_MAXIMIZEBOX;
   }
   if (properties.border_style == BorderStyle::FixedToolWindow) styles.ex_style |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
@@ -204,6 +255,7 @@ bool Win32DesktopPort::OpenWindow() {
     return false;
   }
   covers_monitor_ = request_.placement == Placement::FullScreen;
+  TrimWindowMenu();
   PlaceWindow();
   if (!AddToRunner(form_)) return false;
   RefreshFrame();
@@ -234,6 +286,36 @@ void Win32DesktopPort::PlaceWindow() {
     y = PixelsOfTwips(properties.top, twips);
   }
   SetWindowPos(Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window menu without the commands the table does not offer: deleted,
+// not greyed, since Windows enables Restore again each time it shows the
+// menu of a maximized window.
+void Win32DesktopPort::TrimWindowMenu() {
+  HMENU menu = GetSystemMenu(Window(), FALSE);
+  if (menu == nullptr) return;  // a borderless window has none
+  const struct {
+    UINT id;
+    WindowCommand command;
+  } items[] = {{SC_RESTORE, WindowCommand::Restore},
+               {SC_SIZE, WindowCommand::Size},
+               {SC_MINIMIZE, WindowCommand::Minimize},
+               {SC_MAXIMIZE, WindowCommand::Maximize}};
+  for (const auto& item : items) {
+    if (!commands_.Offers(item.command)) DeleteMenu(menu, item.id, MF_BYCOMMAND);
+  }
+}
+
+// Back to the state the window keeps: maximized with its frame, or over its
+// monitor.
+void Win32DesktopPort::ShowAgain() {
+  if (covers_monitor_) {
+    if (!IsIconic(Window())) return;
+    ShowWindow(Window(), SW_RESTORE);
+    CoverMonitor();
+  } else if (wants_maximized_ && !IsZoomed(Window())) {
+    ShowWindow(Window(), SW_MAXIMIZE);
+  }
 }
 
 void Win32DesktopPort::CoverMonitor() {

@@ -28,7 +28,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool xmessage \
+require_commands cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver wrestool icotool xmessage iconv \
   strings od flock file xdotool wmctrl xprop xwininfo import convert compare
 
 run_dir=$work/run
@@ -64,6 +64,18 @@ velorin_scr=$build_dir/velorin/Velorin.scr
 plenwick_scr=$build_dir/plenwick/Plenwick.scr
 for exe in "$velorin" "$plenwick" "$render" "$velorin_scr" "$plenwick_scr"; do
   [ -f "$exe" ] || { not_ok "the build made $exe"; finish; }
+done
+
+# --- Stripped, as the Linux executables are installed -------------------------
+# No symbol table, and the programs at most 400 KB (409600 bytes) each; they
+# still start (the runs under wine below).
+for exe in "$velorin" "$plenwick" "$velorin_scr" "$plenwick_scr" "$render"; do
+  symbols=$(x86_64-w64-mingw32-objdump -t "$exe" 2>&1 | sed -n '/^SYMBOL TABLE:/{n;p}')
+  check "$(basename "$exe") is stripped (${symbols:-a symbol table})" test "$symbols" = "no symbols"
+done
+for exe in "$velorin" "$plenwick" "$velorin_scr" "$plenwick_scr"; do
+  size=$(stat -c %s "$exe")
+  check "$(basename "$exe") is at most 400 KB ($size bytes)" test "$size" -le 409600
 done
 
 # --- Imports: each executable only the system DLLs it needs ------------------
@@ -104,12 +116,14 @@ version_strings() {
   wrestool -x --raw --type=16 "$1" | strings -el | awk 'NR > 1 { print prev "=" $0 } { prev = $0 }'
 }
 hex_of() { od -An -tx1 -v | tr -d ' \n'; }
+# check_version EXE PRODUCT FILE_VERSION FIXED_HEX: the record names EXE's own
+# file (OriginalFilename) and, without its extension, InternalName.
 check_version() {
   local exe=$1 product=$2 file_version=$3 fixed=$4 name strings hex key
   name=$(basename "$exe")
   strings=$(version_strings "$exe")
   for key in "StringFileInfo=040904B0" "FileDescription=ScreenSaver" "ProductName=$product" \
-    "FileVersion=$file_version" "ProductVersion=$file_version" "OriginalFilename=$name"; do
+    "FileVersion=$file_version" "ProductVersion=$file_version" "OriginalFilename=$name" "InternalName=${name%.*}"; do
     if grep -qxF "$key" <<<"$strings"; then
       ok "$name version record: $key"
     else
@@ -132,6 +146,8 @@ check_version() {
 }
 check_version "$velorin" "Velorin 1.0" 1.0.0.1 "0000010001000000"
 check_version "$plenwick" "Plenwick 1.0" 1.0.0.0 "0000010000000000"
+check_version "$velorin_scr" "Velorin 1.0" 1.0.0.1 "0000010001000000"
+check_version "$plenwick_scr" "Plenwick 1.0" 1.0.0.0 "0000010000000000"
 
 # The icon: one 16x16 image of 256 grey levels, pixel for pixel the picture
 # of common/icon.cpp, opaque, the same in both executables.
@@ -150,11 +166,27 @@ for exe in "$velorin" "$plenwick"; do
 done
 check "velorin.exe and plenwick.exe carry the same icon" cmp -s "$run_dir/velorin.ico" "$run_dir/plenwick.ico"
 
-# Each .scr carries its .exe's resources as they are: version record, icon
-# and manifest (the type numbers 16, 14 and 3, and 24).
+# String 1 of a .scr's string table is the name the Screen Saver Settings
+# list it by; the block of strings 0 to 15 holds it after string 0's empty
+# length, as a UTF-16 length and text. The .exe has no string table.
+utf16_hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | hex_of; }
+for entry in "$velorin_scr Velorin" "$plenwick_scr Plenwick"; do
+  read -r scr saver <<<"$entry"
+  hex=$(wrestool -x --raw --type=6 --name=1 "$scr" 2>/dev/null | hex_of)
+  length=$(printf '%02x00' "${#saver}")
+  check "$(basename "$scr") string 1 is \"$saver\" (string block: ${hex:-none})" contains "$hex" "^0000${length}$(utf16_hex "$saver")"
+  check "$(basename "$scr")'s string table is US English (1033)" \
+    contains "$(wrestool -l "$scr")" "--type=6 --name=1 --language=1033"
+done
+for exe in "$velorin" "$plenwick"; do
+  check "$(basename "$exe") has no string table" test -z "$(wrestool -l --type=6 "$exe" 2>/dev/null)"
+done
+
+# Each .scr carries its .exe's icon and manifest as they are (the type
+# numbers 14 and 3, and 24).
 for pair in "$velorin $velorin_scr" "$plenwick $plenwick_scr"; do
   read -r exe scr <<<"$pair"
-  for type in 16 14 3 24; do
+  for type in 14 3 24; do
     wrestool -x --raw --type=$type "$exe" >"$run_dir/exe-resource" 2>/dev/null
     wrestool -x --raw --type=$type "$scr" >"$run_dir/scr-resource" 2>/dev/null
     check "$(basename "$scr") carries $(basename "$exe")'s resources of type $type ($(wc -c <"$run_dir/scr-resource") bytes)" \
@@ -246,8 +278,19 @@ placed() {
   echo "$x,$y ${w}x$h"
 }
 
+# fully_maximized WINDOW: over the whole screen, on it (not iconified), and
+# maximized in the window manager's eyes too.
+# shellcheck disable=SC2317  # called through wait_until and check
+fully_maximized() {
+  [ "$(placed "$1")" = "0,0 ${screen_width}x${screen_height}" ] && [ "$(map_state "$1")" = IsViewable ] &&
+    prop "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT
+}
+# described WINDOW: what a failed fully_maximized saw.
+described() { echo "$(placed "$1"), $(map_state "$1"), state: $(prop "$1" _NET_WM_STATE)"; }
+
 # Velorin: a maximized tool window " Velorin 1.0" with grey stars moving,
-# unmoved by keys and clicks, ended by the close command with status 0.
+# unmoved by keys and clicks, maximized again whenever the window manager
+# takes that away, ended by the close command with status 0.
 launch velorin wine "$velorin"
 if window_named '^ Velorin 1\.0$' 60; then
   window=$wid
@@ -275,6 +318,23 @@ if window_named '^ Velorin 1\.0$' 60; then
   xdotool mousemove --window "$window" 300 300 click 1 key x Escape 2>/dev/null
   sleep 1
   check "velorin goes on after a click and keys" kill -0 "$pid"
+  # What the window manager does first, three times in a row each: wine
+  # reports the unmaximize as a restore, the iconify (openbox's menu has it)
+  # as a minimize, and Velorin undoes both.
+  for round in 1 2 3; do
+    wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
+    sleep 0.5
+    wait_until 5 fully_maximized "$window"
+    check "velorin is maximized again after the window manager unmaximized it (${round} of 3: $(described "$window"))" \
+      fully_maximized "$window"
+  done
+  for round in 1 2 3; do
+    xdotool windowminimize "$window" 2>/dev/null
+    sleep 0.5
+    wait_until 5 fully_maximized "$window"
+    check "velorin is back and maximized after the window manager iconified it (${round} of 3: $(described "$window"))" \
+      fully_maximized "$window"
+  done
   wmctrl -i -c "$window"
   ended_status "$pid" 15 || kill_now "$pid"
   check "velorin.exe ends on the close command with status 0 (status ${status})" test "$status" = 0
@@ -282,6 +342,33 @@ else
   not_ok "velorin.exe opens a window titled ' Velorin 1.0'"
   kill_now "$pid"
   show_stderr velorin
+fi
+
+# What another program can do to Velorin's window, from a thread of
+# window_state_probe.exe (tests/wine/window_state_probe.cpp, built with the
+# rest): its window menu offers no Restore, Size, Minimize or Maximize, and
+# after each ShowWindow or window-menu command that would restore, minimize
+# or size it, three times over, it is maximized again.
+probe=$build_dir/tests/wine/window_state_probe.exe
+if [ -f "$probe" ]; then
+  launch window-state-probe wine "$probe"
+  ended_status "$pid" 120 || kill_now "$pid"
+  report=$(tr -d '\r' <"$artifacts/window-state-probe.err" | grep -E '^(menu:|ended|no window|not maximized)|: (maximized|left)')
+  menu=$(grep '^menu:' <<<"$report")
+  check "Velorin's window menu has Move and Close ($menu)" contains "$menu" " move .* close( |$)"
+  for item in restore size minimize maximize; do
+    check "Velorin's window menu offers no ${item^} ($menu)" test -n "$menu" -a -z "$(grep -w "$item" <<<"$menu")"
+  done
+  for action in "ShowWindow(SW_RESTORE)" "ShowWindow(SW_MINIMIZE)" "ShowWindow(SW_SHOWMINNOACTIVE)" SC_RESTORE \
+    SC_MINIMIZE SC_SIZE; do
+    seen=$(grep -F "$action " <<<"$report" | sed 's/^[^:]*: //' | tr '\n' ',')
+    check "Velorin is maximized after each of three $action in a row (${seen%,})" \
+      test "$seen" = "maximized,maximized,maximized,"
+  done
+  check "window_state_probe.exe closes Velorin's window, status 0 (status ${status}; $(tail -n 1 <<<"$report"))" \
+    test "$status" = 0 -a "$(tail -n 1 <<<"$report")" = "ended 0"
+else
+  not_ok "the build made $probe"
 fi
 
 # Plenwick: a borderless window covering the screen with coloured discs,
@@ -424,24 +511,35 @@ else
 fi
 
 # /c, and no argument (Explorer's "Configure"): a small note that there is
-# nothing to set; closing it ends the saver with 0.
-for entry in "$velorin_scr ^Velorin$ /c" "$plenwick_scr ^Plenwick$ "; do
-  read -r scr title argument <<<"$entry"
+# nothing to set; closing it ends the saver with 0. A /c given no window's
+# number says so in the note, also ending with 0. /p with a window that does
+# not exist tells the user in a box too (no console shows the line on
+# stderr), and ends with 1 once it is closed.
+for entry in "$velorin_scr ^Velorin$ 0 /c" "$plenwick_scr ^Plenwick$ 0" "$plenwick_scr ^Plenwick$ 0 /c:abc" \
+  "$velorin_scr ^Velorin$ 1 /p 4000000000"; do
+  read -r scr title expected arguments <<<"$entry"
   name=$(basename "$scr")
-  launch "settings-$name" wine "$scr" ${argument:+"$argument"}
+  shown="${arguments:-(no argument)}"
+  log="box-$name-${arguments//[^a-z0-9]/_}"
+  # shellcheck disable=SC2086  # the arguments are words
+  launch "$log" wine "$scr" $arguments
   if window_named "$title" 60 "$pid"; then
     window=$wid
     sleep 1
     seen=$(placed "$window")
     read -r _ size <<<"$seen"
-    check "$name ${argument:-(no argument)} shows a small note: ${seen}" test "${size%x*}" -lt "$((screen_width / 2))"
+    check "$name $shown shows a small box: ${seen}" test "${size%x*}" -lt "$((screen_width / 2))"
     xdotool windowactivate --sync "$window" key Return 2>/dev/null
     ended_status "$pid" 10 || kill_now "$pid"
-    check "$name ${argument:-(no argument)} ends when the note is closed, with status 0 (status ${status})" test "$status" = 0
+    check "$name $shown ends when the box is closed, with status $expected (status ${status})" test "$status" = "$expected"
   else
-    not_ok "$name ${argument:-(no argument)} shows its note"
+    not_ok "$name $shown shows its box"
     kill_now "$pid"
+    show_stderr "$log"
   fi
 done
+line=$(tr -d '\r' <"$artifacts/box-Velorin.scr-_p_4000000000.err" | grep 'velorin-saver:')
+check "Velorin.scr /p 4000000000 also says why on stderr ($line)" \
+  contains "$line" "^velorin-saver: cannot use the given window: the preview window 4000000000 is not a window$"
 
 finish

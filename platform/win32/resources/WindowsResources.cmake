@@ -23,16 +23,18 @@ add_custom_command(
   VERBATIM)
 add_custom_target(windows_resource_generator DEPENDS ${WINDOWS_RESOURCE_GENERATOR})
 
-# windows_executable(TARGET PROGRAM): makes TARGET a GUI program (no console
-# window) carrying PROGRAM's version record, the icon and the manifest. Each
-# target has its resources made in a folder of its own, so two executables
-# of one program (the .exe and the .scr) carry the same ones.
+# windows_executable(TARGET PROGRAM [SAVER NAME]): makes TARGET a GUI program
+# (no console window) carrying PROGRAM's version record, the icon and the
+# manifest; with SAVER, the screen saver NAME.scr: its version record names
+# that file and its string table the saver. Each target has its resources
+# made in a folder of its own.
 function(windows_executable target program)
+  cmake_parse_arguments(EXECUTABLE "" "SAVER" "" ${ARGN})
   set(dir ${WINDOWS_RESOURCE_DIR}/${target})
   add_custom_command(
     OUTPUT ${dir}/${program}.rc ${dir}/${program}.ico ${dir}/${program}.manifest
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${WINDOWS_RESOURCE_GENERATOR} ${program} ${dir}
+    COMMAND ${WINDOWS_RESOURCE_GENERATOR} ${program} ${dir} ${EXECUTABLE_SAVER}
     DEPENDS ${WINDOWS_RESOURCE_GENERATOR}
     COMMENT "Writing the resources of ${program}"
     VERBATIM)

@@ -3,9 +3,13 @@
 // common/version.h (which the build makes from common/programs.txt) and the
 // picture in common/icon.cpp. Runs on the build machine, not on Windows.
 //
-//   make_resources velorin|plenwick OUTPUT_DIR
+//   make_resources velorin|plenwick OUTPUT_DIR [SAVER_NAME]
 //
-// writes OUTPUT_DIR/<program>.rc, <program>.manifest and <program>.ico.
+// writes OUTPUT_DIR/<program>.rc, <program>.manifest and <program>.ico. With
+// SAVER_NAME they are the screen saver's, SAVER_NAME.scr: its version record
+// names that file, and string 1 of its string table is SAVER_NAME, the name
+// the Screen Saver Settings list it by (without one, Windows shows the file
+// name).
 
 #include <cstdint>
 #include <cstdio>
@@ -56,8 +60,16 @@ std::string VersionNumbers(const char* text) {
   return out.str();
 }
 
-std::string ResourceScript(const version::ProgramVersion& program, const std::string& numbers,
-                           const std::string& dir) {
+// The executable the resources go into: the program's .exe, or its screen
+// saver's .scr.
+struct Executable {
+  std::string internal_name;
+  std::string file_name;
+  std::string saver_name;  // empty for the .exe
+};
+
+std::string ResourceScript(const version::ProgramVersion& program, const Executable& executable,
+                           const std::string& numbers, const std::string& dir) {
   char block[16];
   std::snprintf(block, sizeof block, "%04X%04X", version::kLanguageId, kUnicodeCodePage);
   const std::string name = program.name;
@@ -65,8 +77,17 @@ std::string ResourceScript(const version::ProgramVersion& program, const std::st
   rc << "// Made by make_resources from common/version.h and common/icon.cpp; do not edit.\n"
      << kProgramIconId << " ICON " << RcString(dir + "/" + name + ".ico") << "\n"
      << kManifestResourceId << ' ' << kManifestResourceType << ' ' << RcString(dir + "/" + name + ".manifest")
-     << "\n\n"
-     << "1 VERSIONINFO\n"
+     << "\n\n";
+  if (!executable.saver_name.empty()) {
+    // In the language of the version record, like every resource here.
+    rc << "LANGUAGE 0x" << std::hex << (version::kLanguageId & 0x3FF) << ", 0x" << (version::kLanguageId >> 10)
+       << std::dec << "\n"
+       << "STRINGTABLE\n"
+       << "BEGIN\n"
+       << "  " << kSaverNameStringId << ", " << RcString(executable.saver_name) << "\n"
+       << "END\n\n";
+  }
+  rc << "1 VERSIONINFO\n"
      << "FILEVERSION " << numbers << "\n"
      << "PRODUCTVERSION " << numbers << "\n"
      << "FILEFLAGSMASK 0x3F\n"
@@ -81,8 +102,8 @@ std::string ResourceScript(const version::ProgramVersion& program, const std::st
      << "    BEGIN\n"
      << "      VALUE \"FileDescription\", " << RcString(version::kFileDescription) << "\n"
      << "      VALUE \"FileVersion\", " << RcString(program.file_version) << "\n"
-     << "      VALUE \"InternalName\", " << RcString(name) << "\n"
-     << "      VALUE \"OriginalFilename\", " << RcString(name + ".exe") << "\n"
+     << "      VALUE \"InternalName\", " << RcString(executable.internal_name) << "\n"
+     << "      VALUE \"OriginalFilename\", " << RcString(executable.file_name) << "\n"
      << "      VALUE \"ProductName\", " << RcString(program.product_name) << "\n"
      << "      VALUE \"ProductVersion\", " << RcString(program.file_version) << "\n"
      << "    END\n"
@@ -210,8 +231,8 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_resources velorin|plenwick OUTPUT_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_resources velorin|plenwick OUTPUT_DIR [SAVER_NAME]\n");
     return 2;
   }
   const std::string_view wanted = argv[1];
@@ -229,8 +250,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_resources: file version '%s' is not four numbers\n", program->file_version);
     return 1;
   }
+  Executable executable{program->name, std::string(program->name) + ".exe", ""};
+  if (argc == 4) {
+    executable.saver_name = argv[3];
+    executable.internal_name = executable.saver_name;
+    executable.file_name = executable.saver_name + ".scr";
+  }
   const std::string base = dir + "/" + program->name;
-  const std::string rc = ResourceScript(*program, numbers, dir);
+  const std::string rc = ResourceScript(*program, executable, numbers, dir);
   const std::string manifest = Manifest(*program);
   const std::vector<std::uint8_t> icon = IconFile();
   // The script last: it is what the resource compiler's rule watches.
