@@ -426,7 +426,7 @@ void WaylandSession::ReleasePointer() {
 bool WaylandSession::WatchSignals(std::string& why) {
   signals_.emplace();
   if (signals_->Descriptor() >= 0) return true;
-  why = std::string("signalfd failed: ") + std::strerror(signals_->Error());
+  why = std::string("cannot start the thread that takes them: ") + std::strerror(signals_->Error());
   return false;
 }
 

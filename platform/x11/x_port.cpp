@@ -48,7 +48,7 @@ XPort::~XPort() {
 std::optional<int> XPort::Start(std::string& why) {
   if (signals_.Descriptor() < 0) {
     return ReportStartupFailure(program_, StartupFailure::NoEndSignals,
-                                std::string("signalfd failed: ") + std::strerror(signals_.Error()));
+                                std::string("cannot start the thread that takes them: ") + std::strerror(signals_.Error()));
   }
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') {
