@@ -131,26 +131,34 @@ lost_display plenwick "$plenwick"
 # connection must not have taken descriptor 2, so the line about the lost
 # display goes nowhere rather than into the dead socket, and the program ends
 # with its own status 1, not by SIGPIPE.
+# The same with stderr a pipe whose reader has gone: the line fails with
+# EPIPE, and the status is still the program's own.
 lost_display_closed_output() {
-  local name=$1 prog=$2 disp
+  local name=$1 prog=$2 how=$3 disp
   if ! start_bare_xvfb 1024x768; then
-    not_ok "$name: a separate Xvfb starts for the closed-output case"
+    not_ok "$name: a separate Xvfb starts for the case of stderr $how"
     return
   fi
   disp=$BARE_XVFB_DISPLAY
-  env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog" >&- 2>&- &
+  if [ "$how" = closed ]; then
+    env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog" >&- 2>&- &
+  else
+    env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog" >/dev/null 2> >(true) &
+  fi
   pid=$!
   started="$started $pid"
   sleep 1.5
-  alive "$name: runs with stdout and stderr closed" "$pid"
+  alive "$name: runs with stderr $how" "$pid"
   kill -TERM "$BARE_XVFB_PID"
   ended_status "$pid" 2 || kill_now "$pid"
   stop_bare_xvfb
   [ "$status" = 1 ]
-  verdict "$name: with stdout and stderr closed, its X server going away ends it with status 1" "$status"
+  verdict "$name: with stderr $how, its X server going away ends it with status 1" "$status"
 }
-lost_display_closed_output velorin "$velorin"
-lost_display_closed_output plenwick "$plenwick"
+for how in closed "a pipe nobody reads"; do
+  lost_display_closed_output velorin "$velorin" "$how"
+  lost_display_closed_output plenwick "$plenwick" "$how"
+done
 
 # Case 1c: the server kills the client (XKillClient, what xkill and xdotool
 # windowkill send) and runs on: as for a window destroyed, status 0, with one
