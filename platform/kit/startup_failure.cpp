@@ -95,10 +95,14 @@ std::string Shown(std::string_view given) {
 }
 
 std::string Quoted(std::string_view given) {
-  if (given.size() <= kLongestQuote) return "'" + Shown(given) + "'";
+  std::string quoted = "'";
+  if (given.size() <= kLongestQuote) return quoted.append(Shown(given)).append("'");
   // Cut at a character's start, so that a long name in another script does
   // not end in half a character.
   std::size_t cut = kLongestQuote;
   while (cut > 0 && (static_cast<unsigned char>(given[cut]) & 0xc0u) == 0x80u) --cut;
-  return "'" + Shown(given.substr(0, cut)) + "...' (" + std::to_string(given.size()) + " characters)";
+  return quoted.append(Shown(given.substr(0, cut)))
+      .append("...' (")
+      .append(std::to_string(given.size()))
+      .append(" characters)");
 }
