@@ -281,8 +281,8 @@ namespace {
 
 // libwayland prints its own complaints ("error: XDG_RUNTIME_DIR is invalid
 // or not set in the environment.") on stderr, ahead of the program's one
-// line; they are kept here instead, the last one, for that line to give
-// where it says more than the program knows.
+// line. They are kept here instead (the last one), and added to that line
+// where the connect's errno alone says too little.
 char library_said[256];
 
 void KeepLibraryLine(const char* format, va_list arguments) {

@@ -141,6 +141,7 @@ void XPort::Deliver(Runner& runner) {
 }
 
 bool XPort::PostIfLost(Runner& runner) {
+  if (!ConnectionBroke()) return false;
   const std::string name = Shown(DisplayString(display_));
   switch (LostDisplayEnd(display_)) {
     case DisplayEnd::Open:
