@@ -76,6 +76,7 @@ idle_while_stopped() {
   [ $((after - before)) -le $((hz / 5)) ]
   verdict "$tag: with its server stopped it does not spin (at most $((hz / 5)) ticks in 2 s)" \
     "$((after - before)) ticks of $hz a second"
+  echo "# $tag: $((after - before)) ticks of CPU time (of $hz a second) in 2 s with its server stopped"
 }
 
 # The three signals take turns over the rows, each on every program.
