@@ -22,7 +22,7 @@ allowed=(
   "platform/x11:common platform/form platform/kit platform/posix"
   "platform/wayland:common platform/form platform/kit platform/posix"
   "platform/win32:common platform/form platform/kit"
-  "platform/linux:common platform/form platform/kit platform/x11 platform/wayland"
+  "platform/linux:common platform/form platform/kit platform/posix platform/x11 platform/wayland"
   "velorin:common platform/form platform/kit"
   "plenwick:common platform/form platform/kit"
 )

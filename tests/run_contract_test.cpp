@@ -146,6 +146,15 @@ const Row kRows[] = {
      "ends 1: lost the display :9"},
     {"the display lost", kHosted, [](Runner& r) { r.DisplayLost("lost the display :9"); },
      "ends 1: lost the display :9"},
+    {"the display lost", kSaver, [](Runner& r) { r.DisplayLost("lost the display :9"); },
+     "ends 1: lost the display :9"},
+    // The server closed the connection on purpose and still runs (xkill):
+    // the program was ended, nothing failed; the line says what happened.
+    {"the client killed", kDesktop, [](Runner& r) { r.ClientKilled("killed by :9"); }, "ends 0: killed by :9"},
+    {"the client killed", kSaver, [](Runner& r) { r.ClientKilled("killed by :9"); }, "ends 0: killed by :9"},
+    {"the client killed", kHosted, [](Runner& r) { r.ClientKilled("killed by :9"); }, "ends 0: killed by :9"},
+    {"the display lost after the client killed", kDesktop,
+     [](Runner& r) { r.ClientKilled("killed by :9"), r.DisplayLost("lost the display :9"); }, "ends 0: killed by :9"},
     // A window whose size is granted, and whose memory is refused.
     {"a resize", kDesktop, [](Runner& r) { r.SizeGranted(0, 48, 24); }, "runs on"},
     {"a resize", kHosted, [](Runner& r) { r.SizeGranted(0, 48, 24); }, "runs on"},

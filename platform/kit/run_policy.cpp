@@ -16,6 +16,7 @@
 // | window gone            | ends, 0                      | ends, 0                   | ends, 1, "the window     |
 // |                        |                              |                           | NAME is gone"            |
 // | end signal             | ends, 0                      | ends, 0                   | ends, 0                  |
+// | client killed (xkill)  | ends, 0, one line saying so, whoever runs: the server ended the client on purpose   |
 // | display lost, memory   | ends, 1, one line naming the cause, whoever runs                                  |
 // | refused, other failure |                                                                                      |
 // | shown at its size      | painted whole, Activate once, then the first tick at once                           |
@@ -115,6 +116,12 @@ void Runner::WindowGone(std::size_t /*window*/, const std::string& name) {
 void Runner::EndSignal() { End(0); }
 
 void Runner::DisplayLost(const std::string& why) { Fail(why); }
+
+void Runner::ClientKilled(const std::string& what) {
+  if (ended_) return;
+  failure_ = what;
+  End(0);
+}
 
 void Runner::MemoryRefused(int width, int height) {
   Fail("cannot make an image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels (out of memory)");

@@ -128,6 +128,9 @@ class Runner {
   void EndSignal();
   // The connection to the window system broke; `why` in the user's words.
   void DisplayLost(const std::string& why);
+  // The window system closed the connection on purpose while it still runs
+  // (the X server killing the client: xkill); `what` says so.
+  void ClientKilled(const std::string& what);
   // No memory for a drawing area of `width` x `height` pixels.
   void MemoryRefused(int width, int height);
   // Anything else the run cannot go on without: "<program>: <what>" on

@@ -22,7 +22,12 @@ const char* Wording(StartupFailure kind);
 int ReportStartupFailure(const char* program, StartupFailure kind, const std::string& detail);
 
 // What the user gave (an argument, a variable's value) as a message quotes
-// it: whole up to kLongestQuote characters, else its start and "...", so a
-// mistaken 100 KB argument does not come back as a 100 KB line.
+// it: whole up to kLongestQuote bytes, else its start and "...", so a
+// mistaken 100 KB argument does not come back as a 100 KB line; each
+// control character, and each byte that is not part of well-formed UTF-8,
+// written as an escape (\n, \t, \r, \x1b), so the quote stays on one line
+// and cannot drive the terminal.
 inline constexpr std::size_t kLongestQuote = 64;
 std::string Quoted(std::string_view given);
+// `given` with those escapes, uncut and unquoted.
+std::string Shown(std::string_view given);

@@ -8,10 +8,13 @@
 #include "platform/kit/desktop_backend.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/linux/display_variables.h"
+#include "platform/linux/process_start.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 
 int RunInDesktopWindow(Form& form, const char* program_name) {
+  // Before any descriptor or thread exists: see StartProcess.
+  if (const auto status = StartProcess(program_name)) return *status;
   std::string why;
   if (HasValue("DISPLAY")) {
     const int status = RunX11DesktopWindow(form, program_name, why);

@@ -9,6 +9,7 @@
 #include "platform/kit/saver_backend.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/linux/display_variables.h"
+#include "platform/linux/process_start.h"
 #include "platform/linux/saver_options.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
@@ -31,6 +32,8 @@ XSaverTarget XTargetOf(const SaverOptions& options) {
 }  // namespace
 
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
+  // Before any descriptor or thread exists: see StartProcess.
+  if (const auto status = StartProcess(program_name)) return *status;
   const SaverOptions options = ParseSaverOptions(argc, argv);
   if (options.outcome == SaverOptions::Outcome::Help) {
     std::fputs(SaverUsage(program_name, title).c_str(), stdout);

@@ -1,10 +1,13 @@
 #include "platform/wayland/wayland_session.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -271,8 +274,55 @@ const wl_pointer_listener PointerListener::kListener = [] {
 
 std::string WaylandSession::DisplayNaming() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  return std::string("WAYLAND_DISPLAY=") + (name != nullptr ? name : "");
+  return "WAYLAND_DISPLAY=" + Quoted(name != nullptr ? name : "");
 }
+
+namespace {
+
+// libwayland prints its own complaints ("error: XDG_RUNTIME_DIR is invalid
+// or not set in the environment.") on stderr, ahead of the program's one
+// line. They are kept here instead (the last one), and added to that line
+// where the connect's errno alone says too little.
+char library_said[256];
+
+void KeepLibraryLine(const char* format, va_list arguments) {
+  const int length = std::vsnprintf(library_said, sizeof library_said, format, arguments);
+  for (std::size_t end = std::min(sizeof library_said - 1, static_cast<std::size_t>(std::max(length, 0)));
+       end > 0 && library_said[end - 1] == '\n'; --end) {
+    library_said[end - 1] = '\0';
+  }
+}
+
+// Why no compositor could be reached at `name`, from the environment and the
+// error of the connect (errno).
+std::string WhyNoCompositor(const char* name, int error) {
+  const std::string naming = WaylandSession::DisplayNaming();
+  const char* folder = std::getenv("XDG_RUNTIME_DIR");
+  const bool in_folder = name[0] != '/';
+  if (in_folder && (folder == nullptr || *folder == '\0')) {
+    return "XDG_RUNTIME_DIR is not set, so " + naming + " names no socket (it is a name in the runtime folder)";
+  }
+  struct stat status {};
+  if (in_folder && (stat(folder, &status) != 0 || !S_ISDIR(status.st_mode))) {
+    return "the runtime folder XDG_RUNTIME_DIR=" + Quoted(folder) + " does not exist";
+  }
+  const std::string path = in_folder ? std::string(folder) + "/" + name : std::string(name);
+  switch (error) {
+    case ENAMETOOLONG:
+      return naming + " is too long for a socket's name";
+    case ENOENT:
+      return "no Wayland compositor at " + naming + ": there is no socket " + Quoted(path);
+    case ECONNREFUSED:
+      return "no Wayland compositor answers at " + naming + ": " + Quoted(path) + " refuses the connection";
+    default:
+      break;
+  }
+  std::string why = "no Wayland compositor answers at " + naming + ": " + std::strerror(error);
+  if (library_said[0] != '\0') why += " (libwayland: " + std::string(library_said) + ")";
+  return why;
+}
+
+}  // namespace
 
 bool WaylandSession::Connect(std::string& why) {
   const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -280,15 +330,20 @@ bool WaylandSession::Connect(std::string& why) {
     why = "WAYLAND_DISPLAY is not set";
     return false;
   }
+  wl_log_set_handler_client(KeepLibraryLine);
+  library_said[0] = '\0';
+  errno = 0;
   display_ = wl_display_connect(nullptr);
   if (display_ == nullptr) {
-    why = "no Wayland compositor answers at " + DisplayNaming() + ": " + std::strerror(errno);
+    why = WhyNoCompositor(name, errno);
     return false;
   }
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &RegistryListener::kListener, this);
   // The first round trip lists the globals, the second brings what the
-  // outputs and the seat say about themselves.
+  // outputs and the seat say about themselves. A compositor that accepted
+  // the connection and never answers holds the program here; the end
+  // signals' own thread still ends it (posix/end_signals.h).
   if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
     why = "the Wayland compositor at " + DisplayNaming() + " broke the connection: " + LostWhy();
     return false;
@@ -371,7 +426,7 @@ void WaylandSession::ReleasePointer() {
 bool WaylandSession::WatchSignals(std::string& why) {
   signals_.emplace();
   if (signals_->Descriptor() >= 0) return true;
-  why = std::string("signalfd failed: ") + std::strerror(signals_->Error());
+  why = std::string("cannot start the thread that takes them: ") + std::strerror(signals_->Error());
   return false;
 }
 

@@ -60,8 +60,9 @@ class SessionEvents {
 // seat's keyboard and pointer, the outputs, the xdg shell and, where
 // offered, layer shell, the compositor's own window frames
 // (xdg-decoration), fractional scale and viewports;
-// and the end signals (SIGTERM, SIGINT, SIGHUP) taken on a descriptor, so one
-// poll waits for the next tick, the compositor and a signal.
+// and the descriptor the end signals (SIGTERM, SIGINT, SIGHUP) make readable
+// (posix/end_signals.h), so one poll waits for the next tick, the compositor
+// and a signal.
 class WaylandSession {
  public:
   WaylandSession() = default;
@@ -117,7 +118,7 @@ class WaylandSession {
   bool Connect(std::string& why);
   // What the compositor lacks that every window needs, or empty.
   std::string Missing() const;
-  // Blocks the end signals and takes them on a descriptor; false with `why`.
+  // Takes the descriptor of the end signals' watch; false with `why`.
   bool WatchSignals(std::string& why);
   void AddOutput(std::uint32_t name, std::uint32_t version);
   void ReleaseKeyboard();

@@ -21,7 +21,7 @@ int RecordProtocolError(Display* /*display*/, XErrorEvent* error) {
 
 XErrorLog& ErrorLog() { return error_log; }
 
-void InstallXErrorHandlers(const char* program) {
-  ReportLostDisplay(program);
+void InstallXErrorHandlers(Display* display) {
+  RecordLostDisplay(display);
   XSetErrorHandler(RecordProtocolError);
 }

@@ -17,7 +17,7 @@ struct XErrorLog {
 
 XErrorLog& ErrorLog();
 
-// A lost connection prints "<program>: lost the connection to the display
-// <name>" and ends the process with status 1 at once (Xlib allows nothing
-// else); protocol errors are counted in ErrorLog() and otherwise ignored.
-void InstallXErrorHandlers(const char* program);
+// Protocol errors on `display` are counted in ErrorLog() and otherwise
+// ignored; a broken connection is recorded for the port to post
+// (lost_display.h) and never ends the process in Xlib.
+void InstallXErrorHandlers(Display* display);

@@ -8,10 +8,37 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <xcb/xcb.h>
+
 #include "platform/kit/startup_failure.h"
+#include "platform/posix/stderr_capture.h"
 #include "platform/posix/steady_time.h"
+#include "platform/x11/lost_display.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
+
+namespace {
+
+// Why no display could be opened at `name`, from what libxcb wrote while it
+// tried (`said`: a server's reason for refusing the client, which it writes
+// straight to stderr).
+std::string WhyNoDisplay(const char* name, std::string said) {
+  const std::string naming = "DISPLAY=" + Quoted(name);
+  char* host = nullptr;
+  int number = 0;
+  int screen = 0;
+  const bool parsed = xcb_parse_display(name, &host, &number, &screen) != 0;
+  std::free(host);
+  if (!parsed) return naming + " is not an X display name (such as :0 or host:0.0)";
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ')) said.pop_back();
+  const std::size_t start = said.find_first_not_of("\r\n ");
+  if (start != std::string::npos) {
+    return "the X server at " + naming + " refused the connection: " + Shown(said.substr(start));
+  }
+  return "no X server answers at " + naming;
+}
+
+}  // namespace
 
 XPort::~XPort() {
   senders_.clear();
@@ -21,15 +48,21 @@ XPort::~XPort() {
 std::optional<int> XPort::Start(std::string& why) {
   if (signals_.Descriptor() < 0) {
     return ReportStartupFailure(program_, StartupFailure::NoEndSignals,
-                                std::string("signalfd failed: ") + std::strerror(signals_.Error()));
+                                std::string("cannot start the thread that takes them: ") + std::strerror(signals_.Error()));
   }
-  display_ = XOpenDisplay(nullptr);
-  if (display_ == nullptr) {
-    const char* name = std::getenv("DISPLAY");
-    why = name == nullptr || *name == '\0' ? "DISPLAY is not set" : std::string("no X server answers at DISPLAY=") + name;
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') {
+    why = "DISPLAY is not set";
     return kNoXDisplay;
   }
-  InstallXErrorHandlers(program_);
+  StderrCapture library_said;
+  display_ = XOpenDisplay(name);
+  const std::string said = library_said.Text();
+  if (display_ == nullptr) {
+    why = WhyNoDisplay(name, said);
+    return kNoXDisplay;
+  }
+  InstallXErrorHandlers(display_);
   return std::nullopt;
 }
 
@@ -77,6 +110,8 @@ void XPort::Wait(std::optional<std::int64_t> deadline) {
   // the socket twice even when it has nothing to send.
   x_readable_ = false;
   signal_readable_ = false;
+  // A broken connection is posted by the next Deliver.
+  if (ConnectionBroke()) return;
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(display_, QueuedAlready) > 0) return;
   if (const auto own = OwnDeadline()) deadline = deadline ? std::min(*deadline, *own) : *own;
@@ -101,5 +136,23 @@ void XPort::Deliver(Runner& runner) {
     const bool completion = std::any_of(senders_.begin(), senders_.end(), [&](const auto& sender) { return sender->TakeEvent(event); });
     if (!completion) HandleEvent(runner, event);
   }
+  if (PostIfLost(runner)) return;
   if (!runner.Ended()) AfterEvents(runner);
+}
+
+bool XPort::PostIfLost(Runner& runner) {
+  if (!ConnectionBroke()) return false;
+  const std::string name = Shown(DisplayString(display_));
+  switch (LostDisplayEnd(display_)) {
+    case DisplayEnd::Open:
+      return false;
+    case DisplayEnd::ServerGone:
+      runner.DisplayLost("lost the connection to the display " + name);
+      return true;
+    case DisplayEnd::ClientKilled:
+      runner.ClientKilled("the X server closed the connection (the client was killed, as xkill does) while the display " +
+                          name + " still answers");
+      return true;
+  }
+  return false;
 }

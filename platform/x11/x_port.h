@@ -28,7 +28,8 @@ class XPort : public RunnerPort {
   // opens the display DISPLAY names, taking over Xlib's error reports. Empty
   // to go on; else the status to end with: 1 after one line on stderr when
   // the signals cannot be taken, kNoXDisplay with `why` set and nothing
-  // printed when no X server answers.
+  // printed when no X server answers or the one there refuses the client
+  // (what libxcb says of the refusal is in `why`, not on stderr).
   std::optional<int> Start(std::string& why);
   Display* TheDisplay() const { return display_; }
 
@@ -64,6 +65,9 @@ class XPort : public RunnerPort {
   virtual std::optional<std::int64_t> OwnDeadline() const { return std::nullopt; }
 
   Runner& TheRunner() const { return *runner_; }
+  // Once the connection broke, posts how it ended (the server gone, or this
+  // client killed while it still answers) and returns true.
+  bool PostIfLost(Runner& runner);
   // Reads an end signal that has arrived since the last wait, if any.
   bool EndSignalWaiting() const { return signals_.Arrived(); }
 

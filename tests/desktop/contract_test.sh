@@ -26,7 +26,7 @@ source "$here/../harness/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
 source "$here/saver_fixtures.sh"
 
-require_commands Xvfb openbox xdotool wmctrl xwininfo xprop xmessage env
+require_commands Xvfb openbox xdotool wmctrl xwininfo xprop xmessage xkill env
 make_artifacts run-contract
 velorin=$1
 plenwick=$2
@@ -104,6 +104,16 @@ for program in velorin plenwick; do
     outcome="no window came"
   fi
   expect "$program (desktop): the window destroyed by another client" '^ends 0$'
+
+  log=$program-killed
+  if launch_window "$log" "$program" 10 "$exe"; then
+    # XKillClient: the server closes the program's connection and runs on.
+    timeout 5 xkill -id "$wid" >/dev/null 2>&1
+    outcome_of "$pid" "$log" 5
+  else
+    outcome="no window came"
+  fi
+  expect "$program (desktop): the client killed" "^ends 0: $program: .*killed.* while the display $DISPLAY still answers\$"
 done
 
 # Any key ends Plenwick, but not one that was down before its window had the
@@ -187,6 +197,10 @@ saver_own saver-own-destroyed && {
   outcome_of "$pid" "$log" 5
 }
 expect "velorin-saver (own window): the window destroyed by another client" '^ends 0$'
+
+saver_own saver-own-killed && { timeout 5 xkill -id "$wid" >/dev/null 2>&1; outcome_of "$pid" "$log" 5; }
+expect "velorin-saver (own window): the client killed" \
+  "^ends 0: velorin-saver: .*killed.* while the display $DISPLAY still answers\$"
 
 # --- A saver in a host's window -----------------------------------------------------
 # saver_hosted LOG NAME [SIZE [inputonly]]: a host window NAME (id in host_window) and the

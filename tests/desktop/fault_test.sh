@@ -3,7 +3,9 @@
 # the X server going away, SIGTERM and SIGINT, minimize and restore (velorin
 # refuses to be minimized), resizing both to 1x1 and past the screen (with no
 # window manager; velorin goes back over the screen), a window manager restart, and the
-# screen changing size under the programs (xrandr --fb on Xvfb).
+# screen changing size under the programs (xrandr --fb on Xvfb); the server
+# gone with stdout and stderr closed, and the client killed (xkill, xdotool
+# windowkill) while the server runs on.
 #
 #   tests/desktop/fault_test.sh build/release/velorin/velorin build/release/plenwick/plenwick
 #
@@ -25,7 +27,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands Xvfb openbox xdotool wmctrl xprop xwininfo xrandr xdpyinfo import convert compare env
+require_commands Xvfb openbox xdotool wmctrl xprop xwininfo xrandr xdpyinfo xkill import convert compare env
 # SIGINT runs need env's --default-signal (GNU coreutils 8.31 and later).
 env --default-signal=INT true 2>/dev/null || { echo "$0: env has no --default-signal" >&2; exit 2; }
 make_artifacts window-faults
@@ -124,6 +126,75 @@ lost_display() {
 }
 lost_display velorin "$velorin"
 lost_display plenwick "$plenwick"
+
+# Case 1b: the same with stdout and stderr closed (`>&- 2>&-`): the
+# connection must not have taken descriptor 2, so the line about the lost
+# display goes nowhere rather than into the dead socket, and the program ends
+# with its own status 1, not by SIGPIPE.
+# The same with stderr a pipe whose reader has gone: the line fails with
+# EPIPE, and the status is still the program's own.
+lost_display_closed_output() {
+  local name=$1 prog=$2 how=$3 disp
+  if ! start_bare_xvfb 1024x768; then
+    not_ok "$name: a separate Xvfb starts for the case of stderr $how"
+    return
+  fi
+  disp=$BARE_XVFB_DISPLAY
+  if [ "$how" = closed ]; then
+    env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog" >&- 2>&- &
+  else
+    env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog" >/dev/null 2> >(true) &
+  fi
+  pid=$!
+  started="$started $pid"
+  sleep 1.5
+  alive "$name: runs with stderr $how" "$pid"
+  kill -TERM "$BARE_XVFB_PID"
+  ended_status "$pid" 2 || kill_now "$pid"
+  stop_bare_xvfb
+  [ "$status" = 1 ]
+  verdict "$name: with stderr $how, its X server going away ends it with status 1" "$status"
+}
+for how in closed "a pipe nobody reads"; do
+  lost_display_closed_output velorin "$velorin" "$how"
+  lost_display_closed_output plenwick "$plenwick" "$how"
+done
+
+# Case 1c: the server kills the client (XKillClient, what xkill and xdotool
+# windowkill send) and runs on: as for a window destroyed, status 0, with one
+# line that says the client was killed, not that the display was lost.
+killed_client() {
+  local name=$1 prog=$2 tool=$3 disp first lines tag=$1-killed-by-$3
+  if ! start_bare_xvfb 1024x768; then
+    not_ok "$tag: a separate Xvfb starts"
+    return
+  fi
+  disp=$BARE_XVFB_DISPLAY
+  launch "$tag" env -u WAYLAND_DISPLAY DISPLAY="$disp" "$prog"
+  if DISPLAY=$disp find_window "$name" 10; then
+    if [ "$tool" = xkill ]; then
+      DISPLAY=$disp timeout 5 xkill -id "$wid" >/dev/null 2>&1
+    else
+      DISPLAY=$disp timeout 5 xdotool windowkill "$wid" >/dev/null 2>&1
+    fi
+    ended_status "$pid" 2 || kill_now "$pid"
+    [ "$status" = 0 ]
+    verdict "$tag: ends with status 0" "$status"
+    lines=$(awk 'END { print NR }' "$artifacts/$tag.err")
+    first=$(head -n 1 "$artifacts/$tag.err")
+    [[ $lines = 1 && $first == "$name: "*killed*"$disp still answers" ]]
+    verdict "$tag: one line, saying it was killed while the display still answers" "$lines lines: $first"
+    alive "$tag: the X server runs on" "$BARE_XVFB_PID"
+  else
+    not_ok "$tag: a window appears on $disp within 10 s"
+    end_run "$pid"
+  fi
+  stop_bare_xvfb
+}
+for tool in xkill xdotool; do
+  killed_client velorin "$velorin" "$tool"
+  killed_client plenwick "$plenwick" "$tool"
+done
 
 # _size_is WINDOW "W H": 0 when the client area has that size; size_seen := the one it has.
 # shellcheck disable=SC2317  # called through wait_until

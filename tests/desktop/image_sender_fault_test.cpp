@@ -58,7 +58,7 @@ class ImageSenderFaults : public ::testing::Test {
     ASSERT_EQ(DefaultDepth(display, DefaultScreen(display)), 24);
     ASSERT_TRUE(XShmQueryExtension(display));
     // The server's refusals are counted, as the programs count them.
-    InstallXErrorHandlers("image_sender_fault_test");
+    InstallXErrorHandlers(display);
     window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 200, 0, 0, 0);
     XMapWindow(display, window);
     XSync(display, False);
