@@ -101,6 +101,16 @@ done
 [ "$ran_all" -ge 8 ]
 verdict "the pages show at least eight commands that run here" "$ran_all ran"
 
+# Every relative link of the pages leads to a file of the tree.
+for page in "$source_dir/README.md" "$source_dir"/docs/*.md; do
+  name=${page#"$source_dir/"}
+  missing=$(grep -o -E '\]\([^)#: ]+' "$page" | sed 's/^](//' | sort -u | while read -r target; do
+    [ -e "$(dirname "$page")/$target" ] || echo "$target"
+  done)
+  [ -z "$missing" ]
+  verdict "$name: every relative link leads to a file" "missing: $missing"
+done
+
 # What the install command shown put under its prefix.
 staged=$scratch/docs-packaging.md/stage/usr/local
 check "the install shown puts velorin and its saver under /usr/local" \
