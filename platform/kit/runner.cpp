@@ -31,6 +31,8 @@ void Runner::EndIfUnloaded(std::size_t window) {
 bool Runner::ApplyWaitingExposes(std::size_t window) {
   Window& w = *windows_[window];
   if (!port_.CanDraw(window)) return false;
+  // A new scale first: an expose that waited with it is inside the repaint.
+  w.driver.RepaintIfRescaled();
   if (!w.pending_expose.Empty()) {
     w.driver.Exposed(w.pending_expose);
     w.pending_expose = {};
