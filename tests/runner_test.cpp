@@ -67,6 +67,7 @@ class ScriptedPort final : public RunnerPort {
   void Deliver(Runner& /*runner*/) override {}
   bool CanDraw(std::size_t /*window*/) const override { return !busy; }
   bool FrameWaiting(std::size_t /*window*/) const override { return frame_waiting; }
+  bool FrameWanted(std::size_t /*window*/) const override { return frame_wanted; }
   void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) override {
     log_.push_back("Present " + std::to_string(rects.size()));
     presented = rects;
@@ -77,6 +78,7 @@ class ScriptedPort final : public RunnerPort {
   bool shows_at_once = true;
   bool busy = false;
   bool frame_waiting = false;
+  bool frame_wanted = true;
   int waits = 0;
   int wait_limit = 3;
   std::vector<PixelRect> presented;  // the last present's rectangles
@@ -167,6 +169,30 @@ TEST(Runner, AFrameThatWaitedIsPresentedAgainWithNothingNew) {
   run.port.now += kTick;
   run.runner.Step();
   EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
+}
+
+// While the window system would show no frame (a compositor that has not
+// answered the last frame request, one whose window is hidden) the ticks go
+// on at their times and nothing is presented; its answer brings one present
+// holding every dot drawn meanwhile.
+TEST(Runner, TicksGoOnUnshownUntilTheWindowSystemWantsAFrame) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.port.frame_wanted = false;
+  run.port.wait_limit = 100;
+  run.log.clear();
+  for (int tick = 0; tick < 5; ++tick) {
+    ASSERT_TRUE(run.runner.NextDeadline().has_value());
+    run.port.Wait(run.runner.NextDeadline());
+    run.runner.Step();
+  }
+  EXPECT_EQ(run.log, std::vector<std::string>(5, "Timer"));
+  run.log.clear();
+  run.port.frame_wanted = true;
+  run.runner.PresentChanges();
+  ASSERT_EQ(run.log, (std::vector<std::string>{"Present 1"}));
+  for (int x = 0; x < 5; ++x) EXPECT_TRUE(Covered(run.port.presented, x, 0)) << "the dot of tick " << x;
 }
 
 // A window added once the run has started (a saver's output plugged in) is

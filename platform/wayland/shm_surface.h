@@ -69,6 +69,9 @@ class ShmSurface final : public PixelMemory {
   // True while changes wait for a buffer to come back or for the
   // compositor's answer to the last frame request.
   bool Waiting() const { return ring_.Pending(); }
+  // False from a commit until the compositor answers its frame request;
+  // true again at once when a new size waits to be committed.
+  bool FrameWanted() const { return frame_ == nullptr || new_size_; }
   // False when no buffer at all could be made (out of memory, a refusing
   // compositor): the surface has nothing to show.
   bool Healthy() const { return healthy_; }

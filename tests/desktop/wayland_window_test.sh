@@ -71,6 +71,7 @@ no_gl_checks() {
 # pixels: sway's logical rectangle times SCALE) is the memory backend's
 # frame of some tick at 15/SCALE twips a pixel and no frame (sway draws the
 # title bar itself), and not one whose centre is moved by libdecor's title bar.
+# matched := the tick that matched (empty: none).
 match_velorin() {
   local tag=$1 shot=$2 scale=$3 w h x y twips tick nomatch rgb=$artifacts/$1.rgb
   # Device pixels rounded halfway away from zero (jq's round), as the
@@ -79,7 +80,9 @@ match_velorin() {
   twips=$(awk -v s="$scale" 'BEGIN { printf "%.17g", 15 / s }')
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
   tick=$("$matcher" velorin "$w" "$h" "$rgb" --twips "$twips")
-  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  matched=
+  [[ $tick =~ ^tick\ ([0-9]+)$ ]] && matched=${BASH_REMATCH[1]}
+  [ -n "$matched" ]
   verdict "$tag: the ${w}x${h} screenshot is the memory backend's ${tick:-no tick} at $twips twips a pixel" "${tick:-no match}"
   nomatch=$("$matcher" velorin "$w" "$h" "$rgb" --frame 0,24,0,0 --twips "$twips")
   [ "$nomatch" = none ]
@@ -167,6 +170,48 @@ end_run "$pid"
 # and the globals sway lists (for the fractional rows below).
 grep -oE '\.global\([0-9]+, "[a-z0-9_]+"' "$artifacts/velorin-close.err" >"$artifacts/velorin-close.globals"
 rm -f "$artifacts/velorin-close.err" "$artifacts/velorin-close.requests"
+
+# ---------------------------------------------------------------------------
+# Drawn when the compositor asks: each commit asks for a frame callback and
+# none follows before sway's answer, so no more commits than sway shows
+# frames (60 a second here); hidden in sway's scratchpad, none at all. The
+# ticks go on meanwhile: shown again, the window has the whole picture of the
+# tick its clock has reached (64 a second from the exec, less half a second
+# for the start), not of the tick it was hidden at.
+# commits_in SECONDS: the commits and frame requests of run $pid's trace in
+# the next SECONDS, as "<commits> <frame requests>".
+commits_in() {
+  local log=$artifacts/velorin-paced.err c0 f0
+  c0=$(grep -c '\.commit()' "$log"); f0=$(grep -c '\.frame(new id' "$log")
+  sleep "$1"
+  echo "$(($(grep -c '\.commit()' "$log") - c0)) $(($(grep -c '\.frame(new id' "$log") - f0))"
+}
+launched=$(now_us)
+launch_wayland velorin-paced "$velorin" WAYLAND_DEBUG=client
+if wait_window 10 '.visible'; then
+  sleep 0.5
+  read -r commits frames < <(commits_in 2)
+  [ "$commits" -ge 60 ] && [ "$commits" -le 124 ] && [ "$frames" -ge "$((commits - 2))" ]
+  verdict "velorin, shown: each commit asks for a frame, and no more than sway's 60 frames a second (2 s)" \
+    "$commits commits, $frames frame requests"
+  sway_msg "[pid=$pid] move scratchpad" >/dev/null
+  sleep 0.3
+  read -r commits frames < <(commits_in 2)
+  [ "$commits" = 0 ]
+  verdict "velorin, in sway's scratchpad: no commit in 2 s" "$commits commits"
+  sway_msg "[pid=$pid] scratchpad show, border none" >/dev/null
+  sleep 0.5
+  node=$(window_node "$pid")
+  wayland_screenshot "$artifacts/velorin-paced.png"
+  reached=$((($(now_us) - launched) * 64 / 1000000))
+  match_velorin velorin-paced "$artifacts/velorin-paced.png" 1
+  [ -n "$matched" ] && [ "$matched" -ge $((reached - 32)) ] && [ "$matched" -le "$reached" ]
+  verdict "velorin, shown again: the picture of the tick its clock reached, about $reached" "tick ${matched:-none}"
+else
+  not_ok "velorin, paced: a window appears within 10 s"
+fi
+end_run "$pid"
+rm -f "$artifacts/velorin-paced.err"
 
 # ---------------------------------------------------------------------------
 # Which window system, as a Wayland session starts its programs: with both
