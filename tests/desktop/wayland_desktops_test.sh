@@ -190,7 +190,7 @@ kwin_close() { kwin_script "close-$1" "for (const w of workspace.windowList()) {
 # program_rows DESKTOP: both programs on the running compositor DESKTOP
 # (labwc or kwin).
 program_rows() {
-  local desktop=$1 tag requests trace seen size made mode plugin info caption class file noborder full frame area lit_top
+  local desktop=$1 tag requests trace seen size made mode plugin info caption class file noborder full frame area lit_top fixed
   # Velorin: a titled window asking to be maximized, framed by the compositor.
   tag=$desktop-velorin
   run_client "$tag" "$velorin"
@@ -227,6 +227,22 @@ program_rows() {
     [ -n "$size" ] && [ "${size%x*}" = 1280 ] && [ "${size#*x}" -lt 720 ] && [ "${size#*x}" -ge 600 ] && [ "$made" = "$size" ]
     verdict "velorin on $desktop: configured to the output's width under the title bar (maximized), buffers of that size" \
       "configured ${size:-never}, buffer ${made:-none}"
+    # Fixed once maximized: its minimum and maximum sizes are the granted one
+    # (asked for after the grant: no compositor maximizes a window whose
+    # limits are equal). On KWin, unmaximized by a script, it is maximized
+    # again.
+    fixed=$(grep -oE '^xdg_toplevel@[0-9]+\.set_(min|max)_size\([0-9]+, [0-9]+\)' "$requests" | tail -n 2 |
+      sed -E 's/.*\(([0-9]+), ([0-9]+)\)/\1x\2/' | sort -u | tr '\n' ' ')
+    [ -n "$size" ] && [ "$fixed" = "$size " ]
+    verdict "velorin on $desktop: fixed at that size once maximized (its minimum and maximum size)" "${fixed:-no limits}"
+    if [ "$desktop" = kwin ]; then
+      kwin_script "unmaximize-$pid" "for (const w of workspace.windowList()) { if (w.pid === $pid) w.setMaximize(false, false); }"
+      sleep 1
+      info=$(kwin_window "$pid")
+      IFS='|' read -r caption class file noborder full frame area <<<"$info"
+      [ -n "$frame" ] && [ "$frame" = "$area" ]
+      verdict "velorin on KWin: unmaximized by a KWin script, it is maximized again" "$info"
+    fi
     if [ "$desktop" = labwc ] && [ -n "$size" ]; then
       # The drawing area is the bottom of labwc's one output here, under its
       # title bar, matched as frame_match finds it in one of up to 4
