@@ -11,12 +11,17 @@
 #include <memory>
 #include <string>
 
+#include "common/icon.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_port.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+#include "xdg-toplevel-icon-v1-client-protocol.h"
+#endif
 
 namespace {
 
@@ -81,6 +86,9 @@ class DesktopPort final : private WaylandPort {
   // resizable.)
   void KeepFixed(bool maximized);
   void SetSizeLimits(int width, int height);
+  // The program's 16x16 icon on `toplevel`, where the compositor offers
+  // toplevel icons (taskbars and switchers show it); else nothing.
+  void SetIcon(xdg_toplevel* toplevel);
 
   Form& form_;
   libdecor_interface decor_interface_{};
@@ -110,6 +118,7 @@ class DesktopPort final : private WaylandPort {
   int fixed_height_ = 0;
   bool fixed_unanswered_ = false;
   bool fixing_refused_ = false;
+  ShmBuffer icon_{};  // the icon's pixels, kept while the window is
 };
 
 // libdecor's error callback carries no user data: the one port of the
@@ -117,6 +126,7 @@ class DesktopPort final : private WaylandPort {
 DesktopPort* g_decor_owner = nullptr;
 
 DesktopPort::~DesktopPort() {
+  DestroyShmBuffer(icon_);
   if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
   if (plain_toplevel_ != nullptr) xdg_toplevel_destroy(plain_toplevel_);
   if (plain_surface_ != nullptr) xdg_surface_destroy(plain_surface_);
@@ -205,6 +215,27 @@ void DesktopPort::ShowDecorated() {
   // maximized or full-screen size.
   if (properties.window_state == WindowState::Maximized) libdecor_frame_set_maximized(frame_);
   libdecor_frame_map(frame_);
+  SetIcon(libdecor_frame_get_xdg_toplevel(frame_));
+}
+
+void DesktopPort::SetIcon([[maybe_unused]] xdg_toplevel* toplevel) {
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+  xdg_toplevel_icon_manager_v1* manager = Session().ToplevelIconManager();
+  if (manager == nullptr || toplevel == nullptr) return;
+  if (icon_.buffer == nullptr) {
+    icon_ = MakeShmBuffer(Session().Shm(), kIconSize, kIconSize, WL_SHM_FORMAT_ARGB8888);
+    if (icon_.buffer == nullptr) return;  // no memory: the desktop entry's icon
+    for (std::size_t i = 0; i < kIconGreyLevels.size(); ++i) {
+      const std::uint32_t grey = kIconGreyLevels[i];
+      icon_.pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+  }
+  xdg_toplevel_icon_v1* icon = xdg_toplevel_icon_manager_v1_create_icon(manager);
+  xdg_toplevel_icon_v1_add_buffer(icon, icon_.buffer, 1);
+  xdg_toplevel_icon_manager_v1_set_icon(manager, toplevel, icon);
+  // The toplevel keeps the icon set; the object itself is no longer needed.
+  xdg_toplevel_icon_v1_destroy(icon);
+#endif
 }
 
 void DesktopPort::ShowPlain() {
@@ -229,6 +260,7 @@ void DesktopPort::ShowPlain() {
   xdg_toplevel_add_listener(plain_toplevel_, &kToplevelListener, this);
   xdg_toplevel_set_title(plain_toplevel_, properties.caption);
   xdg_toplevel_set_app_id(plain_toplevel_, Program());
+  SetIcon(plain_toplevel_);
   if (compositor_frames_) {
     static const zxdg_toplevel_decoration_v1_listener kDecorationListener = [] {
       zxdg_toplevel_decoration_v1_listener listener{};

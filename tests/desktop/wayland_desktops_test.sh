@@ -235,6 +235,16 @@ program_rows() {
       sed -E 's/.*\(([0-9]+), ([0-9]+)\)/\1x\2/' | sort -u | tr '\n' ' ')
     [ -n "$size" ] && [ "$fixed" = "$size " ]
     verdict "velorin on $desktop: fixed at that size once maximized (its minimum and maximum size)" "${fixed:-no limits}"
+    # Its 16x16 icon, where the compositor offers toplevel icons: an ARGB
+    # (format 0) buffer of 16x16 set on the toplevel.
+    if grep -q '"xdg_toplevel_icon_manager_v1"' "$trace"; then
+      grep -qE '^xdg_toplevel_icon_manager_v1@[0-9]+\.set_icon\(xdg_toplevel@' "$requests" &&
+        grep -qE 'create_buffer\(new id wl_buffer@[0-9]+, 0, 16, 16, 64, 0\)' "$requests"
+      verdict "velorin on $desktop: sets its 16x16 icon on the toplevel (xdg_toplevel_icon_v1)" \
+        "$(grep -cE 'set_icon\(' "$requests") set_icon requests"
+    else
+      not_applicable "velorin on $desktop: its 16x16 icon on the toplevel" "$desktop offers no xdg_toplevel_icon_manager_v1"
+    fi
     if [ "$desktop" = kwin ]; then
       kwin_script "unmaximize-$pid" "for (const w of workspace.windowList()) { if (w.pid === $pid) w.setMaximize(false, false); }"
       sleep 1
