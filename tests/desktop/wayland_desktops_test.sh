@@ -190,7 +190,7 @@ kwin_close() { kwin_script "close-$1" "for (const w of workspace.windowList()) {
 # program_rows DESKTOP: both programs on the running compositor DESKTOP
 # (labwc or kwin).
 program_rows() {
-  local desktop=$1 tag requests trace seen size made mode plugin info caption class file noborder full frame area lit_top fixed
+  local desktop=$1 tag requests trace seen size made mode plugin info caption class file noborder full frame area lit_top fixed asked
   # Velorin: a titled window asking to be maximized, framed by the compositor.
   tag=$desktop-velorin
   run_client "$tag" "$velorin"
@@ -250,8 +250,11 @@ program_rows() {
       sleep 1
       info=$(kwin_window "$pid")
       IFS='|' read -r caption class file noborder full frame area <<<"$info"
-      [ -n "$frame" ] && [ "$frame" = "$area" ]
-      verdict "velorin on KWin: unmaximized by a KWin script, it is maximized again" "$info"
+      # Asked again (a second set_maximized) in answer to the unmaximize.
+      asked=$(wayland_requests "$trace" | grep -cE '^xdg_toplevel@[0-9]+\.set_maximized\(\)')
+      [ -n "$frame" ] && [ "$frame" = "$area" ] && [ "$asked" -ge 2 ]
+      verdict "velorin on KWin: unmaximized by a KWin script, it asks again and is maximized again" \
+        "$info; $asked maximize requests"
     fi
     if [ "$desktop" = labwc ] && [ -n "$size" ]; then
       # The drawing area is the bottom of labwc's one output here, under its
