@@ -229,8 +229,8 @@ program_rows() {
       "configured ${size:-never}, buffer ${made:-none}"
     # Fixed once maximized: its minimum and maximum sizes are the granted one
     # (asked for after the grant: no compositor maximizes a window whose
-    # limits are equal). On KWin, unmaximized by a script, it is maximized
-    # again.
+    # limits are equal). On KWin, asked by a script to unmaximize, it stays
+    # maximized.
     fixed=$(grep -oE '^xdg_toplevel@[0-9]+\.set_(min|max)_size\([0-9]+, [0-9]+\)' "$requests" | tail -n 2 |
       sed -E 's/.*\(([0-9]+), ([0-9]+)\)/\1x\2/' | sort -u | tr '\n' ' ')
     [ -n "$size" ] && [ "$fixed" = "$size " ]
@@ -250,10 +250,12 @@ program_rows() {
       sleep 1
       info=$(kwin_window "$pid")
       IFS='|' read -r caption class file noborder full frame area <<<"$info"
-      # Asked again (a second set_maximized) in answer to the unmaximize.
+      # KWin unmaximizes no window whose size is fixed; one still resizable
+      # it would. (Were it unmaximized, the window would ask again: a second
+      # set_maximized in its trace.)
       asked=$(wayland_requests "$trace" | grep -cE '^xdg_toplevel@[0-9]+\.set_maximized\(\)')
-      [ -n "$frame" ] && [ "$frame" = "$area" ] && [ "$asked" -ge 2 ]
-      verdict "velorin on KWin: unmaximized by a KWin script, it asks again and is maximized again" \
+      [ -n "$frame" ] && [ "$frame" = "$area" ]
+      verdict "velorin on KWin: asked to unmaximize by a KWin script, it is maximized still" \
         "$info; $asked maximize requests"
     fi
     if [ "$desktop" = labwc ] && [ -n "$size" ]; then
