@@ -254,6 +254,7 @@ for row in "velorin both xdg_shell" "plenwick both xdg_shell" "velorin DISPLAY x
     [ "$seen" = "$shell" ]
     verdict "$program with $given set: a $shell window" "$seen"
     first=$(first_picture_ms "$tag")
+    echo "# $tag: first picture ${first:-not seen in 40 screenshots}${first:+ ms after the exec}"
     [ -n "$first" ] && [ "$first" -le 100 ]
     verdict "$program as a $shell window: its first picture within 100 ms of the exec" "${first:-none in 40 screenshots} ms"
   else
