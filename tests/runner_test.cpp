@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kit/runner.h"
+#include "tests/canvas_pixels.h"
 
 namespace {
 
@@ -66,8 +67,10 @@ class ScriptedPort final : public RunnerPort {
   void Deliver(Runner& /*runner*/) override {}
   bool CanDraw(std::size_t /*window*/) const override { return !busy; }
   bool FrameWaiting(std::size_t /*window*/) const override { return frame_waiting; }
+  bool FrameWanted(std::size_t /*window*/) const override { return frame_wanted; }
   void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) override {
     log_.push_back("Present " + std::to_string(rects.size()));
+    presented = rects;
   }
 
   Runner* runner = nullptr;
@@ -75,8 +78,10 @@ class ScriptedPort final : public RunnerPort {
   bool shows_at_once = true;
   bool busy = false;
   bool frame_waiting = false;
+  bool frame_wanted = true;
   int waits = 0;
   int wait_limit = 3;
+  std::vector<PixelRect> presented;  // the last present's rectangles
 
  private:
   std::vector<std::string>& log_;
@@ -166,6 +171,30 @@ TEST(Runner, AFrameThatWaitedIsPresentedAgainWithNothingNew) {
   EXPECT_EQ(run.log, (std::vector<std::string>{"Timer", "Present 1"}));
 }
 
+// While the window system would show no frame (a compositor that has not
+// answered the last frame request, one whose window is hidden) the ticks go
+// on at their times and nothing is presented; its answer brings one present
+// holding every dot drawn meanwhile.
+TEST(Runner, TicksGoOnUnshownUntilTheWindowSystemWantsAFrame) {
+  ScriptedRun run;
+  ASSERT_TRUE(run.runner.Start());
+  run.runner.Step();
+  run.port.frame_wanted = false;
+  run.port.wait_limit = 100;
+  run.log.clear();
+  for (int tick = 0; tick < 5; ++tick) {
+    ASSERT_TRUE(run.runner.NextDeadline().has_value());
+    run.port.Wait(run.runner.NextDeadline());
+    run.runner.Step();
+  }
+  EXPECT_EQ(run.log, std::vector<std::string>(5, "Timer"));
+  run.log.clear();
+  run.port.frame_wanted = true;
+  run.runner.PresentChanges();
+  ASSERT_EQ(run.log, (std::vector<std::string>{"Present 1"}));
+  for (int x = 0; x < 5; ++x) EXPECT_TRUE(Covered(run.port.presented, x, 0)) << "the dot of tick " << x;
+}
+
 // A window added once the run has started (a saver's output plugged in) is
 // loaded and shown at once, then painted and activated like the first; one
 // added after the end is neither.
@@ -200,6 +229,69 @@ TEST(Runner, KeysReachTheFormAndAnUnloadInKeyDownEndsTheRun) {
   run.port.now += 10 * kTick;
   run.runner.Step();
   EXPECT_EQ(run.log, (std::vector<std::string>{"KeyDown 65 2", "KeyDown 27 4"}));
+}
+
+// The lit pixels of a canvas, as (x, y), row by row.
+std::vector<std::pair<int, int>> LitPixels(const Canvas& canvas) {
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x)
+      if (canvas.ColorAt(x, y) != 0) lit.emplace_back(x, y);
+  return lit;
+}
+
+// A new scale or DPI is a new drawing area: the form's dots in twips fall on
+// other pixels now, so the canvas is painted whole in BackColor (once it may
+// be drawn) and the next tick's dot is all there is, at its new pixel; the
+// whole area goes out with that present. A size granted with it changes
+// nothing of that; the same scale said again (each configure) keeps the
+// picture.
+TEST(Runner, ANewScaleRepaintsTheWholeCanvasBeforeTheNextTick) {
+  struct Case {
+    const char* name;
+    double twips;
+    int width;  // the size granted with it; 0: none
+    int height;
+    bool busy;  // the server still reads the canvas when the scale changes
+    std::vector<std::pair<int, int>> lit;
+  };
+  // Three ticks at 15 twips a pixel light x = 0, 1, 2; the fourth dot is at
+  // 45 twips, x = 3 at 15, 6 at 7.5, 2 at 20 (rounded down).
+  const Case cases[] = {
+      {"twice the pixels, same size (a DPI change)", 7.5, 0, 0, false, {{6, 0}}},
+      {"twice the pixels and twice the size (scale 1 to 2)", 7.5, 128, 64, false, {{6, 0}}},
+      {"fewer pixels (scale 1 to 0.75)", 20.0, 48, 24, false, {{2, 0}}},
+      {"while the server reads the canvas", 7.5, 128, 64, true, {{6, 0}}},
+      {"the same scale said again", 15.0, 0, 0, false, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedRun run;
+    ASSERT_TRUE(run.runner.Start());
+    for (int tick = 0; tick < 3; ++tick) {
+      run.port.now += kTick;
+      run.runner.Step();
+    }
+    const Canvas& canvas = run.runner.Driver(0).TheCanvas();
+    ASSERT_EQ(LitPixels(canvas), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}}));
+    run.port.busy = c.busy;
+    run.runner.TwipsPerPixelChanged(0, c.twips);
+    if (c.width > 0) run.runner.SizeGranted(0, c.width, c.height);
+    if (c.busy) {
+      // Nothing drawn into a canvas the server reads, the old dots included.
+      run.port.now += kTick;
+      run.runner.Step();
+      EXPECT_EQ(LitPixels(canvas).size(), 3u);
+      run.port.busy = false;
+    }
+    EXPECT_EQ(run.runner.Driver(0).Window().TwipsPerPixel(), c.twips);
+    run.port.now += kTick;
+    run.runner.Step();
+    EXPECT_EQ(LitPixels(canvas), c.lit);
+    const bool repainted = c.twips != 15.0 || c.width > 0;
+    EXPECT_EQ(Covered(run.port.presented, 0, 0) && Covered(run.port.presented, canvas.Width() - 1, canvas.Height() - 1),
+              repainted);
+  }
 }
 
 // How far the pointer of a saver that shows itself may drift: more than

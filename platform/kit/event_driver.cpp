@@ -67,6 +67,21 @@ void EventDriver::Resized(int width, int height) {
   window_.refresh_requested = true;
 }
 
+void EventDriver::Rescaled(double twips_per_pixel) {
+  if (twips_per_pixel == window_.twips_per_pixel) return;
+  window_.twips_per_pixel = twips_per_pixel;
+  rescaled_ = true;
+}
+
+void EventDriver::RepaintIfRescaled() {
+  if (!rescaled_) return;
+  rescaled_ = false;
+  Canvas& canvas = window_.canvas;
+  canvas.FillRect(canvas.Bounds(), ResolveColor(form_.BackColor()));
+  canvas.Dirty().Add(canvas.Bounds());
+  window_.refresh_requested = true;
+}
+
 bool EventDriver::WantsPresent() const {
   if (window_.canvas.Dirty().Empty()) return false;
   return !form_.Properties().auto_redraw || window_.refresh_requested;

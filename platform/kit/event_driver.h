@@ -47,6 +47,13 @@ class EventDriver {
   void Exposed(const PixelRect& rect);
   // The drawing area has a new size in pixels.
   void Resized(int width, int height);
+  // A pixel counts `twips_per_pixel` twips from now on (another scale or
+  // DPI). A new value makes it a new drawing area, as a new size does: the
+  // form's shapes in twips fall on other pixels now, so what it drew stays
+  // nowhere. The canvas is painted whole in BackColor by
+  // RepaintIfRescaled, once it may be drawn.
+  void Rescaled(double twips_per_pixel);
+  void RepaintIfRescaled();
   void SetFrame(const WindowFrame& frame) { window_.frame = frame; }
 
   bool UnloadRequested() const { return window_.unload_requested; }
@@ -65,5 +72,6 @@ class EventDriver {
   TickSchedule schedule_;
   unsigned timer_changes_seen_ = 0;
   bool activated_ = false;
+  bool rescaled_ = false;  // the canvas awaits its repaint at a new scale
   std::vector<int> held_at_focus_;
 };

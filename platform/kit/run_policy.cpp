@@ -168,5 +168,6 @@ void Runner::SizeGranted(std::size_t window, int width, int height) {
 }
 
 void Runner::TwipsPerPixelChanged(std::size_t window, double twips_per_pixel) {
-  windows_[window]->driver.Window().twips_per_pixel = twips_per_pixel;
+  windows_[window]->driver.Rescaled(twips_per_pixel);
+  ApplyWaitingExposes(window);
 }

@@ -31,6 +31,8 @@ void Runner::EndIfUnloaded(std::size_t window) {
 bool Runner::ApplyWaitingExposes(std::size_t window) {
   Window& w = *windows_[window];
   if (!port_.CanDraw(window)) return false;
+  // A new scale first: an expose that waited with it is inside the repaint.
+  w.driver.RepaintIfRescaled();
   if (!w.pending_expose.Empty()) {
     w.driver.Exposed(w.pending_expose);
     w.pending_expose = {};
@@ -85,6 +87,7 @@ void Runner::PresentWindow(std::size_t window) {
   // While the server still reads the canvas, what changed waits: it is sent
   // with the next present, which the server's answer wakes.
   if (!w.on_screen || !port_.CanDraw(window)) return;
+  if (!port_.FrameWanted(window)) return;
   if (w.driver.WantsPresent()) {
     port_.Present(window, w.driver.TheCanvas(),
                   w.plan.Plan(w.driver.TheCanvas().Dirty(), port_.MostRectangles(window)));

@@ -43,6 +43,10 @@ class RunnerPort {
   // True while a frame presented earlier could not be shown yet (every
   // buffer was held by the compositor): the next pass presents again.
   virtual bool FrameWaiting(std::size_t /*window*/) const { return false; }
+  // False while the window system would not show a frame now (a compositor
+  // that has not answered the last frame request): nothing is presented,
+  // and the canvas gathers what changes for the present after its answer.
+  virtual bool FrameWanted(std::size_t /*window*/) const { return true; }
   // Sends what the pass queued, once, at its end.
   virtual void Flush() {}
   // How many rectangles a present may have: a compositor that repaints the

@@ -1,7 +1,7 @@
 // The screen savers' command line and the window system they draw on: the
 // X11 port for every X host (xscreensaver, MATE's saver, a preview); the
 // Wayland port's layer-shell surfaces with --wayland, or with no option
-// where only a Wayland compositor answers.
+// wherever a Wayland compositor answers (X11 then only where none does).
 
 #include <cstdio>
 #include <string>
@@ -44,16 +44,20 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* t
     return 2;
   }
   std::string why;
-  if (options.target != SaverOptions::Target::Wayland) {
-    const int status = RunX11Saver(make_form, program_name, XTargetOf(options), why);
-    if (status != kNoXDisplay) return status;
-  }
   const bool own_window = options.target == SaverOptions::Target::OwnWindow;
+  // A window of its own goes to the compositor first, as the desktop
+  // windows do: a Wayland session sets DISPLAY for Xwayland too, where the
+  // compositor would scale the saver's pixels. --root and --window-id name
+  // X windows and stay on X11.
   if (options.target == SaverOptions::Target::Wayland || (own_window && HasValue("WAYLAND_DISPLAY"))) {
-    std::string wayland_why;
-    const int status = RunWaylandSaver(make_form, program_name, wayland_why);
+    const int status = RunWaylandSaver(make_form, program_name, why);
     if (status != kNoCompositor) return status;
-    why = why.empty() ? wayland_why : why + "; " + wayland_why;
+  }
+  if (options.target != SaverOptions::Target::Wayland) {
+    std::string x_why;
+    const int status = RunX11Saver(make_form, program_name, XTargetOf(options), x_why);
+    if (status != kNoXDisplay) return status;
+    why = why.empty() ? x_why : why + "; " + x_why;
   }
   // A window of its own may be on either window system; the others need X.
   if (own_window && !HasValue("DISPLAY") && !HasValue("WAYLAND_DISPLAY")) why = kNoDisplayVariables;

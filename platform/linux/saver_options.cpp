@@ -71,8 +71,9 @@ std::string SaverUsage(const char* program, const char* title) {
          "  --window-id ID  draw into the window ID (decimal or 0x hex), as a saver's preview\n"
          "  --root          draw into the window named by XSCREENSAVER_WINDOW, else the root window\n"
          "  --wayland       cover every output of the Wayland compositor (layer shell)\n"
-         "  (none)          open a window of its own, to try the saver out; with only a\n"
-         "                  Wayland compositor to draw on, as --wayland\n"
+         "  (none)          where a Wayland compositor answers (WAYLAND_DISPLAY), as --wayland;\n"
+         "                  else a window of its own on X11, to try the saver out (in a\n"
+         "                  Wayland session: unset WAYLAND_DISPLAY for that)\n"
          "The saver ends on SIGTERM, SIGINT or SIGHUP. With --root or --window-id the input\n"
          "is the host's; in a window of its own and with --wayland the saver also ends on a\n"
          "key, a button, the wheel, a move of the pointer or the focus going elsewhere.\n";

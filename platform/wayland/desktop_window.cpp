@@ -11,12 +11,17 @@
 #include <memory>
 #include <string>
 
+#include "common/icon.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_port.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+#include "xdg-toplevel-icon-v1-client-protocol.h"
+#endif
 
 namespace {
 
@@ -74,6 +79,16 @@ class DesktopPort final : private WaylandPort {
   // The compositor asks for another scale (a new one for the output, or the
   // window moved to another output).
   void FollowScale();
+  // A fixed window that asked to be maximized, framed by the compositor:
+  // its size once the compositor has granted the maximized one, and
+  // maximized again when unmaximized. (In libdecor's frame the limits go
+  // out only with its next configure's commit: such a window stays
+  // resizable.)
+  void KeepFixed(bool maximized);
+  void SetSizeLimits(int width, int height);
+  // The program's 16x16 icon on `toplevel`, where the compositor offers
+  // toplevel icons (taskbars and switchers show it); else nothing.
+  void SetIcon(xdg_toplevel* toplevel);
 
   Form& form_;
   libdecor_interface decor_interface_{};
@@ -94,6 +109,16 @@ class DesktopPort final : private WaylandPort {
   int logical_height_ = 0;
   int scale_ = 120;  // in 120ths, as surface_scale.h counts
   bool configured_ = false;
+  bool plain_maximized_ = false;  // of the toplevel configure awaiting its xdg_surface configure
+  // The size is fixed at the granted maximized one (min = max); a compositor
+  // that unmaximizes a window for that (no configure came between) is not
+  // asked again.
+  bool fixed_ = false;
+  int fixed_width_ = 0;
+  int fixed_height_ = 0;
+  bool fixed_unanswered_ = false;
+  bool fixing_refused_ = false;
+  ShmBuffer icon_{};  // the icon's pixels, kept while the window is
 };
 
 // libdecor's error callback carries no user data: the one port of the
@@ -101,6 +126,7 @@ class DesktopPort final : private WaylandPort {
 DesktopPort* g_decor_owner = nullptr;
 
 DesktopPort::~DesktopPort() {
+  DestroyShmBuffer(icon_);
   if (decoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration_);
   if (plain_toplevel_ != nullptr) xdg_toplevel_destroy(plain_toplevel_);
   if (plain_surface_ != nullptr) xdg_surface_destroy(plain_surface_);
@@ -189,6 +215,27 @@ void DesktopPort::ShowDecorated() {
   // maximized or full-screen size.
   if (properties.window_state == WindowState::Maximized) libdecor_frame_set_maximized(frame_);
   libdecor_frame_map(frame_);
+  SetIcon(libdecor_frame_get_xdg_toplevel(frame_));
+}
+
+void DesktopPort::SetIcon([[maybe_unused]] xdg_toplevel* toplevel) {
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+  xdg_toplevel_icon_manager_v1* manager = Session().ToplevelIconManager();
+  if (manager == nullptr || toplevel == nullptr) return;
+  if (icon_.buffer == nullptr) {
+    icon_ = MakeShmBuffer(Session().Shm(), kIconSize, kIconSize, WL_SHM_FORMAT_ARGB8888);
+    if (icon_.buffer == nullptr) return;  // no memory: the desktop entry's icon
+    for (std::size_t i = 0; i < kIconGreyLevels.size(); ++i) {
+      const std::uint32_t grey = kIconGreyLevels[i];
+      icon_.pixels[i] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+  }
+  xdg_toplevel_icon_v1* icon = xdg_toplevel_icon_manager_v1_create_icon(manager);
+  xdg_toplevel_icon_v1_add_buffer(icon, icon_.buffer, 1);
+  xdg_toplevel_icon_manager_v1_set_icon(manager, toplevel, icon);
+  // The toplevel keeps the icon set; the object itself is no longer needed.
+  xdg_toplevel_icon_v1_destroy(icon);
+#endif
 }
 
 void DesktopPort::ShowPlain() {
@@ -213,6 +260,7 @@ void DesktopPort::ShowPlain() {
   xdg_toplevel_add_listener(plain_toplevel_, &kToplevelListener, this);
   xdg_toplevel_set_title(plain_toplevel_, properties.caption);
   xdg_toplevel_set_app_id(plain_toplevel_, Program());
+  SetIcon(plain_toplevel_);
   if (compositor_frames_) {
     static const zxdg_toplevel_decoration_v1_listener kDecorationListener = [] {
       zxdg_toplevel_decoration_v1_listener listener{};
@@ -266,10 +314,15 @@ void DesktopPort::AfterEvents() {
 }
 
 void DesktopPort::PlainToplevelConfigure(void* data, xdg_toplevel* /*toplevel*/, std::int32_t width,
-                                         std::int32_t height, wl_array* /*states*/) {
+                                         std::int32_t height, wl_array* states) {
   auto* self = static_cast<DesktopPort*>(data);
   self->plain_width_ = width;
   self->plain_height_ = height;
+  self->plain_maximized_ = false;
+  const auto* state = static_cast<const std::uint32_t*>(states->data);
+  for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+    if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) self->plain_maximized_ = true;
+  }
 }
 
 void DesktopPort::PlainToplevelClose(void* data, xdg_toplevel* /*toplevel*/) {
@@ -281,6 +334,7 @@ void DesktopPort::PlainSurfaceConfigure(void* data, xdg_surface* surface, std::u
   if (self->frame_refused_) return;  // the window moves into libdecor's frame after the events
   xdg_surface_ack_configure(surface, serial);
   self->Sized(self->plain_width_, self->plain_height_);
+  self->KeepFixed(self->plain_maximized_);
 }
 
 void DesktopPort::Configure(libdecor_frame* /*frame*/, libdecor_configuration* configuration, void* data) {
@@ -322,6 +376,47 @@ void DesktopPort::Configured(libdecor_configuration* configuration) {
     libdecor_state_free(state);
   }
   Sized(width, height);
+}
+
+void DesktopPort::SetSizeLimits(int width, int height) {
+  xdg_toplevel_set_min_size(plain_toplevel_, width, height);
+  xdg_toplevel_set_max_size(plain_toplevel_, width, height);
+  fixed_width_ = width;
+  fixed_height_ = height;
+}
+
+void DesktopPort::KeepFixed(bool maximized) {
+  // xdg-shell has no fixed size of its own, and a compositor maximizes no
+  // window whose minimum and maximum sizes are equal (libdecor takes that
+  // for a window without the resize command): so the window asks to be
+  // maximized resizable, and is fixed at the size granted. An unmaximize
+  // takes the limits away and asks again, as a fixed window goes back
+  // maximized on X11.
+  const FormProperties& properties = form_.Properties();
+  if (plain_toplevel_ == nullptr || properties.border_style == BorderStyle::BSNone ||
+      properties.window_state != WindowState::Maximized || fixing_refused_) {
+    return;
+  }
+  const bool answer_to_fixing = fixed_unanswered_;
+  fixed_unanswered_ = false;
+  if (maximized) {
+    // A new maximized size (the output's changed) is fixed anew.
+    if (!fixed_ || fixed_width_ != logical_width_ || fixed_height_ != logical_height_) {
+      SetSizeLimits(logical_width_, logical_height_);
+      fixed_ = true;
+      fixed_unanswered_ = true;
+    }
+    return;
+  }
+  if (!fixed_) return;
+  // Unmaximized: by the user, or by a compositor that keeps no fixed window
+  // maximized (then the window stays resizable and maximized from now on).
+  fixed_ = false;
+  fixing_refused_ = answer_to_fixing;
+  SetSizeLimits(0, 0);
+  xdg_toplevel_set_maximized(plain_toplevel_);
+  // The limits go with the next commit, before the compositor's answer.
+  wl_surface_commit(TheSurface()->Surface());
 }
 
 void DesktopPort::Sized(int width, int height) {

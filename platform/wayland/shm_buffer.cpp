@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
+ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height, std::uint32_t format) {
   ShmBuffer made;
   const int stride = width * 4;
   const std::size_t bytes = static_cast<std::size_t>(stride) * height;
@@ -24,7 +24,7 @@ ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height) {
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
   close(fd);
   if (pool != nullptr) {
-    made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    made.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
     wl_shm_pool_destroy(pool);
   }
   if (made.buffer == nullptr) {

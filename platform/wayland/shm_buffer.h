@@ -15,6 +15,7 @@ struct ShmBuffer {
   std::size_t bytes = 0;
 };
 // Makes one, all black (kOpaqueSpare in every pixel); a null buffer when
-// memory or the compositor refuses.
-ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height);
+// memory or the compositor refuses. `format`: another wl_shm format of 4
+// bytes a pixel (ARGB8888 for an icon).
+ShmBuffer MakeShmBuffer(wl_shm* shm, int width, int height, std::uint32_t format = WL_SHM_FORMAT_XRGB8888);
 void DestroyShmBuffer(ShmBuffer& buffer);

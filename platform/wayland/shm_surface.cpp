@@ -35,6 +35,7 @@ ShmSurface::ShmSurface(WaylandSession& session) : session_(session) {
 }
 
 ShmSurface::~ShmSurface() {
+  if (frame_ != nullptr) wl_callback_destroy(frame_);
   DropBuffers();
   DestroyShmBuffer(retired_);
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
@@ -104,6 +105,7 @@ void ShmSurface::SetSize(int width, int height, const SurfaceView& view) {
   if (viewport_ == nullptr) view_.view_width = view_.view_height = 0;
   Listen(made);
   Adopt(made, true);
+  new_size_ = true;
 }
 
 void ShmSurface::Listen(const ShmBuffer& buffer) {
@@ -142,6 +144,12 @@ int ShmSurface::OutputScale() const {
     if (const WaylandOutput* known = session_.OutputOf(output)) largest = std::max(largest, known->scale);
   }
   return largest;
+}
+
+void ShmSurface::FrameDone(void* data, wl_callback* callback, std::uint32_t /*time*/) {
+  auto* self = static_cast<ShmSurface*>(data);
+  wl_callback_destroy(callback);
+  if (self->frame_ == callback) self->frame_ = nullptr;
 }
 
 void ShmSurface::Released(void* data, wl_buffer* buffer) {
@@ -189,6 +197,9 @@ void ShmSurface::Present(Canvas& canvas, const std::vector<PixelRect>& rects) {
 
 void ShmSurface::CommitPending(Canvas& canvas) {
   if (!ring_.Pending() || ring_.Width() <= 0 || ring_.Height() <= 0 || !Fits(canvas)) return;
+  // Nothing the compositor would not show: the changes wait for its answer
+  // to the last frame request (a new size answers a configure and goes now).
+  if (frame_ != nullptr && !new_size_) return;
   std::optional<std::size_t> slot;
   if (HasCanvas(canvas)) {
     if (!CanDraw()) return;  // drawn while held: never, the runner waits
@@ -212,6 +223,17 @@ void ShmSurface::CommitPending(Canvas& canvas) {
   committed_view_ = view_;
   wl_surface_attach(surface_, buffers_[*slot].buffer, 0, 0);
   for (const PixelRect& rect : damage) wl_surface_damage_buffer(surface_, rect.x, rect.y, rect.width, rect.height);
+  static const wl_callback_listener kFrameListener = [] {
+    wl_callback_listener listener{};
+    listener.done = FrameDone;
+    return listener;
+  }();
+  // While one request is out (a new size's commit), no second one.
+  if (frame_ == nullptr) {
+    frame_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame_, &kFrameListener, this);
+  }
+  new_size_ = false;
   wl_surface_commit(surface_);
   // On at once, to a new buffer where the compositor holds all there are:
   // it answers nothing until the next commit (sway gives a buffer back

@@ -21,7 +21,12 @@
 // buffer instead. Its buffers are drawn in device pixels: at a whole scale
 // N, N times its size in surface units with buffer scale N; at a fractional
 // one (where the compositor offers fractional scale and viewports), that
-// size rounded, shown through a viewport at the surface size.
+// size rounded, shown through a viewport at the surface size. Each commit
+// asks for a frame callback, and the next one waits until the compositor
+// has answered it (it answers when it shows a frame of the output, never
+// while the surface is hidden): the changes gather meanwhile, and the canvas
+// goes on being drawn. A commit of a new size goes out at once, as the
+// answer to the configure that asked for it.
 struct wp_fractional_scale_v1;
 struct wp_viewport;
 
@@ -61,8 +66,12 @@ class ShmSurface final : public PixelMemory {
   bool CanDraw() const;
   // The canvas is in one of the buffers.
   bool HasCanvas(const Canvas& canvas) const;
-  // True while changes wait for a buffer to come back.
+  // True while changes wait for a buffer to come back or for the
+  // compositor's answer to the last frame request.
   bool Waiting() const { return ring_.Pending(); }
+  // False from a commit until the compositor answers its frame request;
+  // true again at once when a new size waits to be committed.
+  bool FrameWanted() const { return frame_ == nullptr || new_size_; }
   // False when no buffer at all could be made (out of memory, a refusing
   // compositor): the surface has nothing to show.
   bool Healthy() const { return healthy_; }
@@ -81,6 +90,7 @@ class ShmSurface final : public PixelMemory {
 
  private:
   static void Released(void* data, wl_buffer* buffer);
+  static void FrameDone(void* data, wl_callback* callback, std::uint32_t time);
   static void Entered(void* data, wl_surface* surface, wl_output* output);
   static void Left(void* data, wl_surface* surface, wl_output* output);
   static void PreferredBufferScale(void* data, wl_surface* surface, std::int32_t factor);
@@ -110,4 +120,8 @@ class ShmSurface final : public PixelMemory {
   ShmBuffer retired_{};
   bool healthy_ = true;
   std::vector<wl_output*> outputs_;
+  // The frame request of the last commit until the compositor answers it.
+  wl_callback* frame_ = nullptr;
+  // A buffer of a new size is made and not yet committed.
+  bool new_size_ = false;
 };

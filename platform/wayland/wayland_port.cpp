@@ -102,3 +102,8 @@ bool WaylandPort::FrameWaiting(std::size_t window) const {
   const ShmSurface* surface = SurfaceOf(window);
   return surface != nullptr && surface->Waiting();
 }
+
+bool WaylandPort::FrameWanted(std::size_t window) const {
+  const ShmSurface* surface = SurfaceOf(window);
+  return surface == nullptr || surface->FrameWanted();
+}

@@ -67,6 +67,7 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   bool CanDraw(std::size_t window) const override;
   void Present(std::size_t window, const Canvas& canvas, const std::vector<PixelRect>& rects) override;
   bool FrameWaiting(std::size_t window) const override;
+  bool FrameWanted(std::size_t window) const override;
   void Flush() override { session_.Flush(); }
   std::size_t MostRectangles(std::size_t /*window*/) const override { return BufferRing::kDamageRectangles; }
 

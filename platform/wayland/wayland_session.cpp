@@ -22,6 +22,9 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+#include "xdg-toplevel-icon-v1-client-protocol.h"
+#endif
 
 namespace {
 
@@ -197,6 +200,11 @@ struct RegistryListener {
     } else if (which == wp_fractional_scale_manager_v1_interface.name) {
       session.fractional_scale_manager_ = static_cast<wp_fractional_scale_manager_v1*>(
           wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+    } else if (which == xdg_toplevel_icon_manager_v1_interface.name) {
+      session.toplevel_icon_manager_ = static_cast<xdg_toplevel_icon_manager_v1*>(
+          wl_registry_bind(registry, name, &xdg_toplevel_icon_manager_v1_interface, 1));
+#endif
     } else if (which == wp_viewporter_interface.name) {
       session.viewporter_ =
           static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
@@ -485,6 +493,9 @@ WaylandSession::~WaylandSession() {
   if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
   if (fractional_scale_manager_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_scale_manager_);
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+#ifdef HAVE_XDG_TOPLEVEL_ICON
+  if (toplevel_icon_manager_ != nullptr) xdg_toplevel_icon_manager_v1_destroy(toplevel_icon_manager_);
+#endif
   if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (compositor_ != nullptr) wl_compositor_destroy(compositor_);

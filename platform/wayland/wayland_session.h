@@ -16,6 +16,7 @@ struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
+struct xdg_toplevel_icon_manager_v1;
 class WaylandSession;
 
 // One output the compositor lists, with what the saver and the scale rules
@@ -108,6 +109,8 @@ class WaylandSession {
   // where both are.
   wp_fractional_scale_manager_v1* FractionalScaleManager() const { return fractional_scale_manager_; }
   wp_viewporter* Viewporter() const { return viewporter_; }
+  // Null where not offered, or where the build's protocols lack it.
+  xdg_toplevel_icon_manager_v1* ToplevelIconManager() const { return toplevel_icon_manager_; }
   const std::vector<std::unique_ptr<WaylandOutput>>& Outputs() const { return outputs_; }
   WaylandOutput* OutputOf(wl_output* output) const;
 
@@ -140,6 +143,7 @@ class WaylandSession {
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_scale_manager_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
+  xdg_toplevel_icon_manager_v1* toplevel_icon_manager_ = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   SessionEvents* events_ = nullptr;
   int shift_ = 0;

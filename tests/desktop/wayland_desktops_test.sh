@@ -190,7 +190,7 @@ kwin_close() { kwin_script "close-$1" "for (const w of workspace.windowList()) {
 # program_rows DESKTOP: both programs on the running compositor DESKTOP
 # (labwc or kwin).
 program_rows() {
-  local desktop=$1 tag requests trace seen size made mode plugin info caption class file noborder full frame area lit_top
+  local desktop=$1 tag requests trace seen size made mode plugin info caption class file noborder full frame area lit_top fixed asked
   # Velorin: a titled window asking to be maximized, framed by the compositor.
   tag=$desktop-velorin
   run_client "$tag" "$velorin"
@@ -227,6 +227,37 @@ program_rows() {
     [ -n "$size" ] && [ "${size%x*}" = 1280 ] && [ "${size#*x}" -lt 720 ] && [ "${size#*x}" -ge 600 ] && [ "$made" = "$size" ]
     verdict "velorin on $desktop: configured to the output's width under the title bar (maximized), buffers of that size" \
       "configured ${size:-never}, buffer ${made:-none}"
+    # Fixed once maximized: its minimum and maximum sizes are the granted one
+    # (asked for after the grant: no compositor maximizes a window whose
+    # limits are equal). On KWin, asked by a script to unmaximize, it stays
+    # maximized.
+    fixed=$(grep -oE '^xdg_toplevel@[0-9]+\.set_(min|max)_size\([0-9]+, [0-9]+\)' "$requests" | tail -n 2 |
+      sed -E 's/.*\(([0-9]+), ([0-9]+)\)/\1x\2/' | sort -u | tr '\n' ' ')
+    [ -n "$size" ] && [ "$fixed" = "$size " ]
+    verdict "velorin on $desktop: fixed at that size once maximized (its minimum and maximum size)" "${fixed:-no limits}"
+    # Its 16x16 icon, where the compositor offers toplevel icons: an ARGB
+    # (format 0) buffer of 16x16 set on the toplevel.
+    if grep -q '"xdg_toplevel_icon_manager_v1"' "$trace"; then
+      grep -qE '^xdg_toplevel_icon_manager_v1@[0-9]+\.set_icon\(xdg_toplevel@' "$requests" &&
+        grep -qE 'create_buffer\(new id wl_buffer@[0-9]+, 0, 16, 16, 64, 0\)' "$requests"
+      verdict "velorin on $desktop: sets its 16x16 icon on the toplevel (xdg_toplevel_icon_v1)" \
+        "$(grep -cE 'set_icon\(' "$requests") set_icon requests"
+    else
+      not_applicable "velorin on $desktop: its 16x16 icon on the toplevel" "$desktop offers no xdg_toplevel_icon_manager_v1"
+    fi
+    if [ "$desktop" = kwin ]; then
+      kwin_script "unmaximize-$pid" "for (const w of workspace.windowList()) { if (w.pid === $pid) w.setMaximize(false, false); }"
+      sleep 1
+      info=$(kwin_window "$pid")
+      IFS='|' read -r caption class file noborder full frame area <<<"$info"
+      # KWin unmaximizes no window whose size is fixed; one still resizable
+      # it would. (Were it unmaximized, the window would ask again: a second
+      # set_maximized in its trace.)
+      asked=$(wayland_requests "$trace" | grep -cE '^xdg_toplevel@[0-9]+\.set_maximized\(\)')
+      [ -n "$frame" ] && [ "$frame" = "$area" ]
+      verdict "velorin on KWin: asked to unmaximize by a KWin script, it is maximized still" \
+        "$info; $asked maximize requests"
+    fi
     if [ "$desktop" = labwc ] && [ -n "$size" ]; then
       # The drawing area is the bottom of labwc's one output here, under its
       # title bar, matched as frame_match finds it in one of up to 4

@@ -26,7 +26,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
 
-require_commands sway swaymsg grim wtype jq weston setpriv convert swayidle
+require_commands sway swaymsg grim wtype jq weston setpriv convert swayidle Xvfb xwininfo import
 make_artifacts wayland-saver
 
 start_wayland_session 1280x800 || { not_ok "sway's headless session starts"; finish; }
@@ -221,6 +221,58 @@ else
 fi
 show_stderr swayidle
 end_run "$idle_pid"
+
+# ---------------------------------------------------------------------------
+# Both display variables set, as a Wayland session gives them (DISPLAY names
+# a bare Xvfb here): with no option the saver covers the compositor's
+# outputs and opens no X window; --root names an X window, which stays X11.
+if start_bare_xvfb 320x240; then
+  x_children() { DISPLAY=$BARE_XVFB_DISPLAY xwininfo -root -children 2>/dev/null | awk '/children/ { print $1 }'; }
+  launch both-variables "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" DISPLAY="$BARE_XVFB_DISPLAY" "$velorin"
+  wait_until 10 _covered HEADLESS-1 20
+  read -r lit_now _ < <(lit "$artifacts/wait-HEADLESS-1.png")
+  children=$(x_children)
+  [ "$lit_now" -ge 20 ] && [ "${children:-x}" = 0 ]
+  verdict "velorin-saver with WAYLAND_DISPLAY and DISPLAY set: covers the compositor's output, no X window" \
+    "$lit_now lit on HEADLESS-1, ${children:-unknown} X windows"
+  end_run "$pid"
+  launch both-variables-root "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" DISPLAY="$BARE_XVFB_DISPLAY" "$velorin" --root
+  sleep 1
+  snap both-variables-root "$BARE_XVFB_DISPLAY"
+  read -r lit_now _ < <(lit "$shot")
+  [ "$lit_now" -ge 5 ]
+  verdict "velorin-saver --root with both set: draws on the X server's root window" "$lit_now lit"
+  end_run "$pid"
+  stop_bare_xvfb
+else
+  not_ok "a bare Xvfb for the display variables' rows starts"
+fi
+
+# A change of the output's scale under the running saver is a new drawing
+# area: in three screenshots 1 s apart no pixel is lit in all three (a dot
+# left at the old scale would be), and its star field is there.
+sway_msg "output HEADLESS-1 scale 1" >/dev/null
+launch_saver rescale "$velorin"
+if wait_until 10 _covered HEADLESS-1 20; then
+  sleep 0.5
+  sway_msg "output HEADLESS-1 scale 2" >/dev/null
+  sleep 1
+  shots=()
+  for i in 1 2 3; do
+    [ "$i" = 1 ] || sleep 1
+    output_shot "rescale-$i" HEADLESS-1
+    shots+=("$artifacts/rescale-$i.png")
+  done
+  read -r shot_w shot_h < <(identify -format '%w %h\n' "${shots[0]}")
+  stationary=$(lit_throughout "${shot_w}x${shot_h}+0+0" "${shots[@]}")
+  read -r lit_now _ < <(lit "${shots[2]}")
+  [ "$stationary" = 0 ] && [ "$lit_now" -ge 20 ]
+  verdict "velorin-saver, scale 1 to 2: no dot stays behind, a star field drawn" "$stationary stay, $lit_now lit"
+else
+  not_ok "velorin-saver, scale change: the output shows its picture within 10 s"
+fi
+end_run "$pid"
+sway_msg "output HEADLESS-1 scale 1" >/dev/null
 
 # ---------------------------------------------------------------------------
 # Each output at a fractional scale of its own: both savers draw every

@@ -71,6 +71,7 @@ no_gl_checks() {
 # pixels: sway's logical rectangle times SCALE) is the memory backend's
 # frame of some tick at 15/SCALE twips a pixel and no frame (sway draws the
 # title bar itself), and not one whose centre is moved by libdecor's title bar.
+# matched := the tick that matched (empty: none).
 match_velorin() {
   local tag=$1 shot=$2 scale=$3 w h x y twips tick nomatch rgb=$artifacts/$1.rgb
   # Device pixels rounded halfway away from zero (jq's round), as the
@@ -79,7 +80,9 @@ match_velorin() {
   twips=$(awk -v s="$scale" 'BEGIN { printf "%.17g", 15 / s }')
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "rgb:$rgb"
   tick=$("$matcher" velorin "$w" "$h" "$rgb" --twips "$twips")
-  [[ $tick =~ ^tick\ [0-9]+$ ]]
+  matched=
+  [[ $tick =~ ^tick\ ([0-9]+)$ ]] && matched=${BASH_REMATCH[1]}
+  [ -n "$matched" ]
   verdict "$tag: the ${w}x${h} screenshot is the memory backend's ${tick:-no tick} at $twips twips a pixel" "${tick:-no match}"
   nomatch=$("$matcher" velorin "$w" "$h" "$rgb" --frame 0,24,0,0 --twips "$twips")
   [ "$nomatch" = none ]
@@ -167,6 +170,99 @@ end_run "$pid"
 # and the globals sway lists (for the fractional rows below).
 grep -oE '\.global\([0-9]+, "[a-z0-9_]+"' "$artifacts/velorin-close.err" >"$artifacts/velorin-close.globals"
 rm -f "$artifacts/velorin-close.err" "$artifacts/velorin-close.requests"
+
+# ---------------------------------------------------------------------------
+# Drawn when the compositor asks: each commit asks for a frame callback and
+# none follows before sway's answer, so no more commits than sway shows
+# frames (60 a second here); hidden in sway's scratchpad, none at all. The
+# ticks go on meanwhile: shown again, the window has the whole picture of the
+# tick its clock has reached (64 a second from the exec, less half a second
+# for the start), not of the tick it was hidden at.
+# commits_in SECONDS: the commits and frame requests of run $pid's trace in
+# the next SECONDS, as "<commits> <frame requests>".
+commits_in() {
+  local log=$artifacts/velorin-paced.err c0 f0
+  c0=$(grep -c '\.commit()' "$log"); f0=$(grep -c '\.frame(new id' "$log")
+  sleep "$1"
+  echo "$(($(grep -c '\.commit()' "$log") - c0)) $(($(grep -c '\.frame(new id' "$log") - f0))"
+}
+launched=$(now_us)
+launch_wayland velorin-paced "$velorin" WAYLAND_DEBUG=client
+if wait_window 10 '.visible'; then
+  sleep 0.5
+  read -r commits frames < <(commits_in 2)
+  [ "$commits" -ge 60 ] && [ "$commits" -le 124 ] && [ "$frames" -ge "$((commits - 2))" ]
+  verdict "velorin, shown: each commit asks for a frame, and no more than sway's 60 frames a second (2 s)" \
+    "$commits commits, $frames frame requests"
+  sway_msg "[pid=$pid] move scratchpad" >/dev/null
+  sleep 0.3
+  read -r commits frames < <(commits_in 2)
+  [ "$commits" = 0 ]
+  verdict "velorin, in sway's scratchpad: no commit in 2 s" "$commits commits"
+  sway_msg "[pid=$pid] scratchpad show, border none" >/dev/null
+  sleep 0.5
+  node=$(window_node "$pid")
+  wayland_screenshot "$artifacts/velorin-paced.png"
+  reached=$((($(now_us) - launched) * 64 / 1000000))
+  match_velorin velorin-paced "$artifacts/velorin-paced.png" 1
+  [ -n "$matched" ] && [ "$matched" -ge $((reached - 32)) ] && [ "$matched" -le "$reached" ]
+  verdict "velorin, shown again: the picture of the tick its clock reached, about $reached" "tick ${matched:-none}"
+else
+  not_ok "velorin, paced: a window appears within 10 s"
+fi
+end_run "$pid"
+rm -f "$artifacts/velorin-paced.err"
+
+# ---------------------------------------------------------------------------
+# Which window system, as a Wayland session starts its programs: with both
+# WAYLAND_DISPLAY and DISPLAY (its Xwayland) set, they take the compositor
+# natively; with WAYLAND_DISPLAY unset, X11 through Xwayland. sway's tree
+# says which (its "shell"). Each run is timed from outside: grim
+# photographs the middle of the output every ~20 ms from just before the
+# exec, and the first picture (lit points on black: stars, discs, where
+# sway's grey background was) must come within 100 ms of it.
+# first_picture_ms TAG: ms from the exec ($launched) to the end of the first
+# of $artifacts/TAG-*.ppm that is nine tenths black with a few lit pixels;
+# nothing if none is.
+first_picture_ms() {
+  local shot ended lit_count black
+  while read -r shot ended; do
+    read -r lit_count _ black _ < <(pixel_census "$shot")
+    if [ "$lit_count" -ge 3 ] && [ "$black" -ge 72000 ]; then
+      echo $(((ended - launched) / 1000))
+      return
+    fi
+  done <"$artifacts/$1.times"
+}
+for row in "velorin both xdg_shell" "plenwick both xdg_shell" "velorin DISPLAY xwayland" "plenwick DISPLAY xwayland"; do
+  read -r program given shell <<<"$row"
+  [ "$given" = both ] && given="WAYLAND_DISPLAY and DISPLAY"
+  copy=$velorin
+  [ "$program" = plenwick ] && copy=$plenwick
+  tag=$program-choice-$shell
+  variables=(DISPLAY="$WAYLAND_SESSION_X_DISPLAY")
+  [ "$given" = DISPLAY ] || variables+=(WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY")
+  launched=$(now_us)
+  launch "$tag" "${as_user[@]}" "${variables[@]}" "$copy"
+  : >"$artifacts/$tag.times"
+  for ((i = 0; i < 40; i++)); do
+    "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_SESSION_DISPLAY" grim -t ppm -g "$((screen_w / 2 - 200)),$((screen_h / 2 - 100)) 400x200" - >"$artifacts/$tag-$i.ppm"
+    echo "$artifacts/$tag-$i.ppm $(now_us)" >>"$artifacts/$tag.times"
+  done
+  if wait_window 10 '.visible'; then
+    seen=$(field .shell)
+    [ "$seen" = "$shell" ]
+    verdict "$program with $given set: a $shell window" "$seen"
+    first=$(first_picture_ms "$tag")
+    echo "# $tag: first picture ${first:-not seen in 40 screenshots}${first:+ ms after the exec}"
+    [ -n "$first" ] && [ "$first" -le 100 ]
+    verdict "$program as a $shell window: its first picture within 100 ms of the exec" "${first:-none in 40 screenshots} ms"
+  else
+    not_ok "$program with $given set: a window appears within 10 s"
+  fi
+  end_run "$pid"
+  rm -f "$artifacts/$tag"-*.ppm
+done
 
 # ---------------------------------------------------------------------------
 # Velorin through Xwayland (given only DISPLAY, as under a Wayland desktop's
@@ -286,30 +382,64 @@ else
   not_ok "velorin at scale 2: a window appears within 10 s"
 fi
 end_run "$pid"
-sway_msg "output $output scale 1" >/dev/null
-launch_wayland velorin-rescale "$velorin" WAYLAND_DEBUG=client
-if wait_window 10 '.visible'; then
-  sleep 0.5
-  sway_msg "output $output scale 2" >/dev/null
-  sleep 1
-  wayland_requests "$artifacts/velorin-rescale.err" >"$artifacts/velorin-rescale.requests"
-  trace_read "velorin, scale change" "$artifacts/velorin-rescale.requests"
-  grep -c '\.set_buffer_scale(2)' "$artifacts/velorin-rescale.requests" >"$artifacts/velorin-rescale.count"
-  [ "$(cat "$artifacts/velorin-rescale.count")" -ge 1 ]
-  verdict "velorin: on its output's change to scale 2 it sets buffer scale 2" "$(cat "$artifacts/velorin-rescale.count") requests"
-  # Its picture then differs from a fresh run's (dots drawn at the old size
-  # stay), so the buffer's size is what is checked: twice the window's.
+# A change of scale under a running Velorin is a new drawing area: nothing
+# it drew before stays. In three screenshots 1 s apart its moving dots are
+# lit in all three on no pixel (a dot left at the old scale would be), and
+# the star field is there (some 80 lit). The fractional rows need sway 1.10.
+# stationary_after TAG SCALE: node := the window's; stationary := the pixels
+# of its drawing area (device pixels at SCALE, 2 in from each edge, clear of
+# sway's border) lit in three screenshots 1 s apart; lit := lit in the last.
+stationary_after() {
+  local tag=$1 scale=$2 crop i shots=()
   node=$(window_node "$pid")
-  want=$(field '"\(.window_rect.width * 2)x\(.window_rect.height * 2)"')
-  made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/velorin-rescale.requests" |
-    tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
-  [ "$made" = "$want" ]
-  verdict "velorin: and draws into buffers of twice its size in surface units, $want" "${made:-none}"
-else
-  not_ok "velorin, scale change: a window appears within 10 s"
-fi
-end_run "$pid"
-rm -f "$artifacts/velorin-rescale.err" "$artifacts/velorin-rescale.requests"
+  crop=$(field "[.window_rect.width, .window_rect.height, .rect.x + .window_rect.x, .rect.y + .window_rect.y] | map(. * $scale | round) | \"\\(.[0] - 4)x\\(.[1] - 4)+\\(.[2] + 2)+\\(.[3] + 2)\"")
+  for i in 1 2 3; do
+    [ "$i" = 1 ] || sleep 1
+    wayland_screenshot "$artifacts/$tag-$i.png"
+    shots+=("$artifacts/$tag-$i.png")
+  done
+  stationary=$(lit_throughout "$crop" "${shots[@]}")
+  read -r lit _ < <(lit "${shots[2]}" "$crop")
+}
+fractional=no
+grep -q '"wp_fractional_scale_manager_v1"' "$artifacts/velorin-close.globals" 2>/dev/null && fractional=yes
+for change in "1 2" "2 1" "1 1.5" "1.5 2" "2 1.5"; do
+  read -r from to <<<"$change"
+  tag=velorin-rescale-$from-$to
+  if [[ "$from$to" == *.* && $fractional = no ]]; then
+    not_applicable "velorin, scale $from to $to: nothing drawn at $from stays" \
+      "needs Debian 13's sway (1.10, wp_fractional_scale_v1); Debian 12's $(sway --version 2>/dev/null | head -n 1) offers no fractional scale"
+    continue
+  fi
+  sway_msg "output $output scale $from" >/dev/null
+  launch_wayland "$tag" "$velorin" WAYLAND_DEBUG=client
+  if ! wait_window 10 '.visible'; then
+    not_ok "velorin, scale $from to $to: a window appears within 10 s"
+    end_run "$pid"
+    continue
+  fi
+  sleep 0.5
+  sway_msg "output $output scale $to" >/dev/null
+  sleep 1
+  stationary_after "$tag" "$to"
+  [ "$stationary" = 0 ] && [ "$lit" -ge 20 ]
+  verdict "velorin, scale $from to $to: no dot stays behind (lit on the same pixel in 3 screenshots 1 s apart), a star field drawn" \
+    "$stationary stay, $lit lit"
+  if [ "$change" = "1 2" ]; then
+    wayland_requests "$artifacts/$tag.err" >"$artifacts/$tag.requests"
+    trace_read "velorin, scale change" "$artifacts/$tag.requests"
+    count=$(grep -c '\.set_buffer_scale(2)' "$artifacts/$tag.requests")
+    [ "$count" -ge 1 ]
+    verdict "velorin: on its output's change to scale 2 it sets buffer scale 2" "$count requests"
+    want=$(field '"\(.window_rect.width * 2)x\(.window_rect.height * 2)"')
+    made=$(grep -oE 'create_buffer\(new id wl_buffer@[0-9]+, 0, [0-9]+, [0-9]+' "$artifacts/$tag.requests" |
+      tail -n 1 | awk -F', ' '{ print $3 "x" $4 }')
+    [ "$made" = "$want" ]
+    verdict "velorin: and draws into buffers of twice its size in surface units, $want" "${made:-none}"
+  fi
+  end_run "$pid"
+  rm -f "$artifacts/$tag.err" "$artifacts/$tag.requests"
+done
 sway_msg "output $output scale 1" >/dev/null
 
 # ---------------------------------------------------------------------------

@@ -49,6 +49,16 @@ colours() {
     grep -o '#[0-9A-Fa-f]\{6\}' | grep -vi '^#000000$' | sort -u
 }
 
+# lit_throughout CROP IMAGE...: how many pixels in CROP are lit (not black)
+# in every IMAGE: in pictures of moving dots taken apart in time, what stayed
+# behind.
+lit_throughout() {
+  local crop=$1 image masks=()
+  shift
+  for image in "$@"; do masks+=(\( "$image" -crop "$crop" +repage -colorspace gray -threshold 0 \)); done
+  convert "${masks[@]}" -evaluate-sequence min -format '%[fx:round(mean * w * h)]' info:
+}
+
 # changed A B [CROP]: how many pixels differ between two images, in CROP if
 # given. compare may print a large count as 1.2e+06; it is given whole.
 changed() {

@@ -200,6 +200,8 @@ start_bare_xvfb() {
     return 1
   fi
   BARE_XVFB_DISPLAY=:$number
+  # X clients only: a program given both takes the compositor.
+  unset WAYLAND_DISPLAY
   return 0
 }
 
