@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/kit/key_shift.h"
+#include "platform/wayland/evdev_key_codes.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/posix/steady_time.h"
 #include "platform/wayland/wayland_backend.h"
@@ -80,14 +81,15 @@ struct PointerListener {
   static const wl_pointer_listener kListener;
 };
 
-// Keys for the port's events, in Linux key codes, with the shift state.
+// Keys for the port's events, translated from Linux key codes into the
+// runner's, with the shift state.
 struct KeyboardListener {
   static void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
   static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
     WaylandSession& session = SessionOf(data);
     std::vector<int> down;
     const auto* key = static_cast<const std::uint32_t*>(keys->data);
-    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
+    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(KeyCodeOfEvdev(key[i]));
     if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
   }
   static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
@@ -98,7 +100,7 @@ struct KeyboardListener {
                           std::uint32_t state) {
     WaylandSession& session = SessionOf(data);
     if (session.events_ != nullptr) {
-      session.events_->Key(static_cast<int>(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
+      session.events_->Key(KeyCodeOfEvdev(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
     }
   }
   static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,

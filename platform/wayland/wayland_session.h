@@ -32,8 +32,9 @@ struct WaylandOutput {
 };
 
 // What the session hears from the compositor's seat and outputs, for a port
-// to act on. Keys are Linux input key codes (what wl_keyboard sends); the
-// shift mask is KeyDown's (1 Shift, 2 Ctrl, 4 Alt).
+// to act on. Keys are the runner's key codes (key_codes.h), translated
+// from the Linux input codes wl_keyboard sends; the shift mask is KeyDown's
+// (1 Shift, 2 Ctrl, 4 Alt).
 class SessionEvents {
  public:
   virtual void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) = 0;

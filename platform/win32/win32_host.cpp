@@ -19,6 +19,7 @@
 #include "platform/kit/window_request.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/system_text.h"
+#include "platform/win32/virtual_keys.h"
 #include "platform/win32/window_port.h"
 #include "platform/win32/windows_api.h"
 
@@ -31,14 +32,14 @@ constexpr UINT kMaximizeAgain = WM_APP + 1;
 // KeyDown's shift argument from the keys held now.
 int ShiftHeld() { return KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0); }
 
-// The keys down now, as virtual-key codes (the mouse buttons left out): those
-// held when the focus arrives are no presses until released.
+// The keys down now, in the runner's codes (the mouse buttons left out):
+// those held when the focus arrives are no presses until released.
 std::vector<int> KeysHeld() {
-  std::vector<int> held;
+  std::vector<unsigned> held;
   for (int key = 0x08; key <= 0xFE; ++key) {
-    if ((GetAsyncKeyState(key) & 0x8000) != 0) held.push_back(key);
+    if ((GetAsyncKeyState(key) & 0x8000) != 0) held.push_back(static_cast<unsigned>(key));
   }
-  return held;
+  return KeyCodesHeld(held);
 }
 
 MONITORINFO MonitorOf(HWND window) {
@@ -119,13 +120,13 @@ std::optional<LRESULT> Win32DesktopPort::Handle(std::size_t /*window*/, UINT mes
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // Bit 30: the key was down before this message (its auto-repeat).
-      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld(), (lparam & (1L << 30)) != 0);
+      if (open) TheRunner().KeyDown(0, KeyCodeOfVirtualKey(static_cast<unsigned>(wparam)), ShiftHeld(), (lparam & (1L << 30)) != 0);
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
       // the window menu).
       return message == WM_SYSKEYDOWN ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (open) TheRunner().KeyUp(0, static_cast<int>(wparam));
+      if (open) TheRunner().KeyUp(0, KeyCodeOfVirtualKey(static_cast<unsigned>(wparam)));
       return message == WM_SYSKEYUP ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
     case WM_CLOSE:
       // The close box and the system's close command.

@@ -16,6 +16,7 @@
 #include "platform/kit/window_id.h"
 #include "platform/x11/desktop_port.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x_key_codes.h"
 
 namespace {
 
@@ -186,19 +187,19 @@ void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
       std::vector<int> down;
       for (int code = 8; code < 256; ++code) {
         if ((event.xkeymap.key_vector[code / 8] >> (code % 8) & 1) == 0) continue;
-        down.push_back(static_cast<int>(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
+        down.push_back(KeyCodeOfKeysym(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
       }
       runner.FocusGained(0, down);
       break;
     }
     case KeyPress: {
       auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.KeyDown(0, static_cast<int>(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
+      runner.KeyDown(0, KeyCodeOfKeysym(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
       break;
     }
     case KeyRelease: {
       auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.KeyUp(0, static_cast<int>(XLookupKeysym(&key, 0)));
+      runner.KeyUp(0, KeyCodeOfKeysym(XLookupKeysym(&key, 0)));
       break;
     }
     default:

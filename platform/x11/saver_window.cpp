@@ -22,6 +22,7 @@
 #include "platform/x11/client_window.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
+#include "platform/x11/x_key_codes.h"
 #include "platform/x11/x_port.h"
 #include "platform/x11/x_resources.h"
 
@@ -162,9 +163,11 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
     case ClientMessage:
       if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
       break;
-    case KeyPress:
-      runner.KeyDown(0, 0, 0);
+    case KeyPress: {
+      auto key = const_cast<XKeyEvent&>(event.xkey);
+      runner.KeyDown(0, KeyCodeOfKeysym(XLookupKeysym(&key, 0)), 0);
       break;
+    }
     case ButtonPress:
       // Buttons 4 to 7 are the wheel's turns, up, down, left and right.
       if (event.xbutton.button >= Button4 && event.xbutton.button <= Button5 + 2) {
