@@ -130,8 +130,8 @@ TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
   ASSERT_TRUE(run.runner.Start());
   run.runner.Step();
   run.log.clear();
-  const std::vector<std::uint32_t> before(run.runner.Driver(0).TheCanvas().Row(0),
-                                          run.runner.Driver(0).TheCanvas().Row(0) + 64);
+  const std::vector<std::uint32_t> before(run.runner.TheCanvas(0).Row(0),
+                                          run.runner.TheCanvas(0).Row(0) + 64);
   run.port.busy = true;
   run.port.now += 10 * kTick;
   run.runner.Exposed(0, {0, 0, 64, 32});
@@ -139,8 +139,8 @@ TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
   // No tick, no repaint, no deadline: the port's event is awaited.
   EXPECT_TRUE(run.log.empty());
   EXPECT_FALSE(run.runner.NextDeadline().has_value());
-  EXPECT_EQ(std::vector<std::uint32_t>(run.runner.Driver(0).TheCanvas().Row(0),
-                                       run.runner.Driver(0).TheCanvas().Row(0) + 64),
+  EXPECT_EQ(std::vector<std::uint32_t>(run.runner.TheCanvas(0).Row(0),
+                                       run.runner.TheCanvas(0).Row(0) + 64),
             before);
   run.port.busy = false;
   run.runner.Step();

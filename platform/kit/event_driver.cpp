@@ -1,6 +1,5 @@
 #include "platform/kit/event_driver.h"
 
-#include <algorithm>
 
 #include "platform/form/system_colors.h"
 
@@ -43,14 +42,9 @@ bool EventDriver::TickIfDue(std::int64_t now) {
 
 void EventDriver::KeyDown(int key_code, int shift, std::int64_t now) {
   if (window_.unload_requested) return;
-  if (std::find(held_at_focus_.begin(), held_at_focus_.end(), key_code) != held_at_focus_.end()) return;
   form_.KeyDown(key_code, shift);
   AfterHandler(now);
 }
-
-void EventDriver::KeyUp(int key_code) { std::erase(held_at_focus_, key_code); }
-
-void EventDriver::FocusArrived(const std::vector<int>& keys_down) { held_at_focus_ = keys_down; }
 
 void EventDriver::Exposed(const PixelRect& rect) {
   Canvas& canvas = window_.canvas;

@@ -344,7 +344,7 @@ void DesktopPort::ApplySize() {
   int top = 0;
   if (frame_ != nullptr) libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
   const int side = DeviceLength(left, scale_);
-  TheRunner().Driver(0).SetFrame({side, DeviceLength(top, scale_), side, side});
+  TheRunner().FrameChanged(0, {side, DeviceLength(top, scale_), side, side});
   WaylandPort::ApplySize(0, logical_width_, logical_height_, scale_);
 }
 

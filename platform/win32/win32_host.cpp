@@ -250,8 +250,8 @@ void Win32DesktopPort::RefreshFrame() {
   if (!GetWindowRect(Window(), &outer) || !GetClientRect(Window(), &client) || !ClientToScreen(Window(), &origin)) {
     return;
   }
-  TheRunner().Driver(0).SetFrame({origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
-                                  outer.bottom - (origin.y + client.bottom)});
+  TheRunner().FrameChanged(0, {origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
+                               outer.bottom - (origin.y + client.bottom)});
 }
 
 // After Load: shown maximized (a framed window) or over its monitor, with

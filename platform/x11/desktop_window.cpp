@@ -68,7 +68,7 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
   if (check == 0) {
     // The window is on the root again, unframed.
     frame_ = {};
-    runner.Driver(0).SetFrame(frame_);
+    runner.FrameChanged(0, frame_);
   }
   if (full_screen_ && check != 0) wm_->AskFullScreen();
   if (!placement_ || !ever_mapped_) return;
@@ -79,7 +79,7 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
 void XDesktopPort::ReadFrame(Runner& runner) {
   if (const auto frame = FrameExtents(TheDisplay(), window_)) {
     frame_ = *frame;
-    runner.Driver(0).SetFrame(frame_);
+    runner.FrameChanged(0, frame_);
   }
 }
 

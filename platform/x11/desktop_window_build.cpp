@@ -226,7 +226,7 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
     }
   }
   if (!AddRunnerWindow(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
-  runner.Driver(0).SetFrame(frame_);
+  runner.FrameChanged(0, frame_);
   return true;
 }
 

@@ -194,14 +194,6 @@ void XSaverPort::AfterEvents(Runner& runner) {
   if (!ErrorLog().watched_window_gone) return;
   // Our own window is not destroyed a second time.
   own_window_ = false;
-  // A host ends its saver with a signal and then destroys the window
-  // (xscreensaver on deactivation); the wait may see the window go first,
-  // but the signal, sent before, is waiting already: that end is the one
-  // asked for.
-  if (EndSignalWaiting()) {
-    runner.EndSignal();
-    return;
-  }
   runner.WindowGone(0, WindowIdText(window_));
 }
 

@@ -54,6 +54,8 @@ class XPort : public RunnerPort {
   // rectangles a frame cover far more (measured on Xvfb at 1920x1080: twice
   // the CPU; behind Xwayland under sway no saving that rose above the noise).
   std::size_t MostRectangles(std::size_t /*window*/) const override { return PresentPlan::kUnlimited; }
+  // Reads an end signal that has arrived since the last wait, if any.
+  bool EndSignalWaiting() const override { return signals_.Arrived(); }
 
  protected:
   // One native event, not a completion of a shared put.
@@ -64,8 +66,6 @@ class XPort : public RunnerPort {
   virtual std::optional<std::int64_t> OwnDeadline() const { return std::nullopt; }
 
   Runner& TheRunner() const { return *runner_; }
-  // Reads an end signal that has arrived since the last wait, if any.
-  bool EndSignalWaiting() const { return signals_.Arrived(); }
 
   const char* program_;
 
