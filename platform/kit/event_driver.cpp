@@ -5,13 +5,13 @@
 
 EventDriver::EventDriver(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory)
     : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel, memory) {
-  form_.window_ = &window_;
+  window_.AttachTo(form_);
   window_.dc.pen = ResolveColor(form.ForeColor());
   window_.dc.brush = ResolveColor(form.FillColor());
   window_.dc.hollow_brush = form.Properties().fill_style == FillStyle::Transparent;
 }
 
-EventDriver::~EventDriver() { form_.window_ = nullptr; }
+EventDriver::~EventDriver() { RunningWindow::Detach(form_); }
 
 void EventDriver::Load(std::int64_t now) {
   // A timer that has an interval at design time ticks from load on.

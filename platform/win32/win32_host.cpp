@@ -193,7 +193,7 @@ bool Win32DesktopPort::OpenWindow() {
   if (!properties.show_in_taskbar && properties.border_style != BorderStyle::FixedToolWindow) CreateOwner();
 
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  if (borderless || properties.start_up_position == StartUpPosition::Manual) {
+  if (borderless) {
     x = PixelsOfTwips(properties.left, twips);
     y = PixelsOfTwips(properties.top, twips);
   }
@@ -230,9 +230,6 @@ void Win32DesktopPort::PlaceWindow() {
     const RECT work = MonitorOf(Window()).rcWork;
     x = work.left + (work.right - work.left - width) / 2;
     y = work.top + (work.bottom - work.top - height) / 2;
-  } else if (properties.start_up_position == StartUpPosition::Manual) {
-    x = PixelsOfTwips(properties.left, twips);
-    y = PixelsOfTwips(properties.top, twips);
   }
   SetWindowPos(Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -261,7 +258,7 @@ void Win32DesktopPort::Show(std::size_t window) {
   wants_maximized_ = request_.placement == Placement::Maximized;
   ShowWindow(Window(), wants_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   shown_ = true;
-  if (request_.takes_focus) SetForegroundWindow(Window());
+  SetForegroundWindow(Window());
   ClientResized(window);
   RefreshFrame();
   TheRunner().Shown(window);
