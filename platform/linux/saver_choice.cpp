@@ -13,23 +13,6 @@
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 
-namespace {
-
-XSaverTarget XTargetOf(const SaverOptions& options) {
-  switch (options.target) {
-    case SaverOptions::Target::Root:
-      return {XSaverTarget::Kind::Root};
-    case SaverOptions::Target::WindowId:
-      return {XSaverTarget::Kind::WindowId, options.window_id};
-    case SaverOptions::Target::OwnWindow:
-    case SaverOptions::Target::Wayland:
-      break;
-  }
-  return {XSaverTarget::Kind::OwnWindow};
-}
-
-}  // namespace
-
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   const SaverOptions options = ParseSaverOptions(argc, argv);
   if (options.outcome == SaverOptions::Outcome::Help) {
@@ -41,12 +24,12 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* t
     return 2;
   }
   std::string why;
-  if (options.target != SaverOptions::Target::Wayland) {
-    const int status = RunX11Saver(make_form, program_name, XTargetOf(options), why);
+  if (!options.wayland) {
+    const int status = RunX11Saver(make_form, program_name, options.target, why);
     if (status != kNoXDisplay) return status;
   }
-  const bool own_window = options.target == SaverOptions::Target::OwnWindow;
-  if (options.target == SaverOptions::Target::Wayland || (own_window && HasValue("WAYLAND_DISPLAY"))) {
+  const bool own_window = !options.wayland && options.target.kind == XSaverTarget::Kind::OwnWindow;
+  if (options.wayland || (own_window && HasValue("WAYLAND_DISPLAY"))) {
     std::string wayland_why;
     const int status = RunWaylandSaver(make_form, program_name, wayland_why);
     if (status != kNoCompositor) return status;

@@ -1,6 +1,5 @@
 #include "platform/wayland/wayland_session.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +10,10 @@
 #include <string_view>
 
 #include "platform/kit/key_shift.h"
-#include "platform/wayland/evdev_key_codes.h"
 #include "platform/kit/startup_failure.h"
+#include "platform/posix/display_wait.h"
 #include "platform/posix/steady_time.h"
+#include "platform/wayland/evdev_key_codes.h"
 #include "platform/wayland/wayland_backend.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -382,18 +382,16 @@ std::int64_t WaylandSession::Now() { return SteadyNow(); }
 void WaylandSession::Wait(std::optional<std::int64_t> deadline) {
   // Events already queued (read with an earlier batch) come first.
   if (wl_display_prepare_read(display_) != 0) return;
-  // Start took the signals on a descriptor before any surface could wait.
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
-  // What the socket would not take yet goes when it can.
-  if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
-  const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
-  const int ready = ppoll(fds, 2, deadline ? &timeout : nullptr, nullptr);
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+  // What the socket would not take yet goes when it can. Start took the
+  // signals on a descriptor before any surface could wait.
+  const bool unsent = wl_display_flush(display_) < 0 && errno == EAGAIN;
+  const WaitReady ready = WaitForDisplayOrSignal(wl_display_get_fd(display_), signals_->Descriptor(), deadline, unsent);
+  if (ready.display) {
     if (wl_display_read_events(display_) < 0) read_failed_ = true;
   } else {
     wl_display_cancel_read(display_);
   }
-  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+  if (ready.signal) {
     while (signals_->Arrived()) signalled_ = true;
   }
 }

@@ -135,9 +135,6 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
     case PropertyNotify:
       PropertyChanged(runner, event);
       break;
-    case ClientMessage:
-      if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
-      break;
     case DestroyNotify:
       // Another client destroyed the window (XDestroyWindow, xdotool
       // windowclose): there is nothing left to draw into, or to destroy.

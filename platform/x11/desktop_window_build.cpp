@@ -61,8 +61,7 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
   wm_hints.initial_state = NormalState;
-  client_.emplace(display, window_);
-  client_->Identify(properties.caption, program_, &wm_hints);
+  IdentifyTopLevel(window_, properties.caption, &wm_hints);
   const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
   const Atom type = Intern(tool_window ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL");
   XChangeProperty(display, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,

@@ -19,7 +19,6 @@
 #include "platform/kit/window_id.h"
 #include "platform/kit/units.h"
 #include "platform/kit/window_request.h"
-#include "platform/x11/client_window.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
 #include "platform/x11/x_key_codes.h"
@@ -52,7 +51,6 @@ class XSaverPort final : public XPort {
   XSaverTarget target_;
   Window window_ = 0;
   bool own_window_ = false;
-  std::optional<ClientWindow> client_;  // a window of its own
 };
 
 XSaverPort::~XSaverPort() {
@@ -95,8 +93,7 @@ void XSaverPort::OpenOwnWindow(const FormProperties& properties) {
   window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
   own_window_ = true;
-  client_.emplace(display, window_);
-  client_->Identify(properties.caption, program_, nullptr);
+  IdentifyTopLevel(window_, properties.caption, nullptr);
 }
 
 bool XSaverPort::Open(Runner& runner, Form& form) {
@@ -159,9 +156,6 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window_) ErrorLog().watched_window_gone = true;
-      break;
-    case ClientMessage:
-      if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
       break;
     case KeyPress: {
       auto key = const_cast<XKeyEvent&>(event.xkey);

@@ -10,6 +10,7 @@
 
 #include "platform/kit/runner.h"
 #include "platform/posix/end_signals.h"
+#include "platform/x11/client_window.h"
 #include "platform/x11/image_sender.h"
 
 // What the X11 ports (the desktop window and the saver) share: the
@@ -66,6 +67,11 @@ class XPort : public RunnerPort {
   virtual std::optional<std::int64_t> OwnDeadline() const { return std::nullopt; }
 
   Runner& TheRunner() const { return *runner_; }
+  // The runner's window is the top-level `window`, made by the port: it
+  // tells the window manager who it is (ClientWindow::Identify, with
+  // `hints`, null for none), and the port answers its pings and posts its
+  // close command.
+  void IdentifyTopLevel(Window window, const char* title, XWMHints* hints);
 
   const char* program_;
 
@@ -73,6 +79,7 @@ class XPort : public RunnerPort {
   Display* display_ = nullptr;
   Runner* runner_ = nullptr;
   EndSignals signals_;
+  std::optional<ClientWindow> top_level_;  // a window the port made
   // One a window, by the runner's window numbers; each sends its X window's pixels.
   std::vector<std::unique_ptr<ImageSender>> senders_;
   // What the last wait saw readable: the connection is read, and the signal
