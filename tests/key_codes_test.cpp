@@ -89,6 +89,33 @@ TEST(KeyCodes, X11KeysymsOfCaseAndKeypad) {
   for (const auto& row : rows) EXPECT_EQ(KeyCodeOfKeysym(row.keysym), row.code) << std::hex << row.keysym;
 }
 
+// The keypad gives its digits with Num Lock and the keys printed beneath
+// them without, on both Linux ports as on Windows (VK_NUMPAD1 or VK_END).
+TEST(KeyCodes, TheKeypadFollowsNumLockOnEveryPort) {
+  const struct {
+    unsigned long beneath;  // the keysym at level 0
+    unsigned long digit;    // at level 1
+    unsigned evdev;
+    int with_num_lock;
+    int without;
+  } rows[] = {
+      {XK_KP_End, XK_KP_1, KEY_KP1, 97, 35},      {XK_KP_Up, XK_KP_8, KEY_KP8, 104, 38},
+      {XK_KP_Insert, XK_KP_0, KEY_KP0, 96, 45},   {XK_KP_Begin, XK_KP_5, KEY_KP5, 101, 12},
+      {XK_KP_Delete, XK_KP_Decimal, KEY_KPDOT, 110, 46},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(KeyCodeOfKey(row.beneath, row.digit, true), row.with_num_lock) << row.evdev;
+    EXPECT_EQ(KeyCodeOfKey(row.beneath, row.digit, false), row.without) << row.evdev;
+    EXPECT_EQ(KeyCodeOfEvdev(row.evdev, true), row.with_num_lock) << row.evdev;
+    EXPECT_EQ(KeyCodeOfEvdev(row.evdev, false), row.without) << row.evdev;
+  }
+  // Num Lock changes nothing else: a letter, and the keypad's operators.
+  EXPECT_EQ(KeyCodeOfKey(XK_a, XK_A, true), 65);
+  EXPECT_EQ(KeyCodeOfKey(XK_KP_Add, XK_KP_Add, true), 107);
+  EXPECT_EQ(KeyCodeOfEvdev(KEY_A, false), 65);
+  EXPECT_EQ(KeyCodeOfEvdev(KEY_KPPLUS, false), 107);
+}
+
 TEST(KeyCodes, EvdevKeypadDigitsAndFunctionKeys) {
   const struct {
     unsigned evdev;

@@ -52,9 +52,20 @@ constexpr std::array<std::pair<unsigned, int>, 118> kKeys{{
     {KEY_102ND, kLessGreater},
 }};
 
+// The keypad without Num Lock.
+constexpr std::array<std::pair<unsigned, int>, 11> kKeypadBeneath{{
+    {KEY_KP0, kInsert}, {KEY_KP1, kEnd}, {KEY_KP2, kDown}, {KEY_KP3, kPageDown}, {KEY_KP4, kLeft}, {KEY_KP5, kClear},
+    {KEY_KP6, kRight}, {KEY_KP7, kHome}, {KEY_KP8, kUp}, {KEY_KP9, kPageUp}, {KEY_KPDOT, kDelete},
+}};
+
 }  // namespace
 
-int KeyCodeOfEvdev(unsigned evdev_code) {
+int KeyCodeOfEvdev(unsigned evdev_code, bool num_lock) {
+  if (!num_lock) {
+    const auto* beneath = std::find_if(kKeypadBeneath.begin(), kKeypadBeneath.end(),
+                                       [&](const auto& key) { return key.first == evdev_code; });
+    if (beneath != kKeypadBeneath.end()) return beneath->second;
+  }
   const auto* row = std::find_if(kKeys.begin(), kKeys.end(), [&](const auto& key) { return key.first == evdev_code; });
   return row != kKeys.end() ? row->second : Unnamed(evdev_code);
 }

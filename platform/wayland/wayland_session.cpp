@@ -25,10 +25,12 @@ namespace {
 
 // KeyDown's shift argument from the modifiers a compositor reports. Without
 // a keymap library the modifier bits are taken as every keymap xkbcommon
-// compiles lays them out: Shift 1, Control 4, Mod1 (Alt) 8.
+// compiles lays them out: Shift 1, Control 4, Mod1 (Alt) 8, and Mod2 (Num
+// Lock, among the locked ones) 16.
 int ShiftOfModifiers(std::uint32_t depressed) {
   return KeyShift((depressed & 1u) != 0, (depressed & 4u) != 0, (depressed & 8u) != 0);
 }
+bool NumLockOf(std::uint32_t locked) { return (locked & 16u) != 0; }
 
 }  // namespace
 
@@ -89,7 +91,9 @@ struct KeyboardListener {
     WaylandSession& session = SessionOf(data);
     std::vector<int> down;
     const auto* key = static_cast<const std::uint32_t*>(keys->data);
-    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(KeyCodeOfEvdev(key[i]));
+    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) {
+      down.push_back(KeyCodeOfEvdev(key[i], session.num_lock_));
+    }
     if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
   }
   static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
@@ -100,12 +104,13 @@ struct KeyboardListener {
                           std::uint32_t state) {
     WaylandSession& session = SessionOf(data);
     if (session.events_ != nullptr) {
-      session.events_->Key(KeyCodeOfEvdev(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
+      session.events_->Key(KeyCodeOfEvdev(key, session.num_lock_), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
     }
   }
   static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,
-                                std::uint32_t, std::uint32_t) {
+                                std::uint32_t locked, std::uint32_t) {
     SessionOf(data).shift_ = ShiftOfModifiers(depressed);
+    SessionOf(data).num_lock_ = NumLockOf(locked);
   }
   static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 

@@ -143,6 +143,7 @@ class WaylandSession {
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   SessionEvents* events_ = nullptr;
   int shift_ = 0;
+  bool num_lock_ = false;  // the keypad gives its digits
   std::optional<EndSignals> signals_;  // once Start has taken them
   bool signalled_ = false;
   bool read_failed_ = false;

@@ -25,6 +25,13 @@ int ShiftOfState(unsigned state) {
   return KeyShift((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
 }
 
+// The runner's code of a key event; Num Lock is Mod2, as the X servers'
+// default keymaps have it.
+int KeyCodeOfEvent(const XKeyEvent& event) {
+  auto key = const_cast<XKeyEvent&>(event);
+  return KeyCodeOfKey(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), (event.state & Mod2Mask) != 0);
+}
+
 }  // namespace
 
 std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
@@ -189,16 +196,12 @@ void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
       runner.FocusGained(0, down);
       break;
     }
-    case KeyPress: {
-      auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.KeyDown(0, KeyCodeOfKeysym(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
+    case KeyPress:
+      runner.KeyDown(0, KeyCodeOfEvent(event.xkey), ShiftOfState(event.xkey.state));
       break;
-    }
-    case KeyRelease: {
-      auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.KeyUp(0, KeyCodeOfKeysym(XLookupKeysym(&key, 0)));
+    case KeyRelease:
+      runner.KeyUp(0, KeyCodeOfEvent(event.xkey));
       break;
-    }
     default:
       break;
   }

@@ -99,3 +99,10 @@ int KeyCodeOfKeysym(unsigned long keysym) {
   if (named != kNamed.end()) return named->second;
   return Unnamed(static_cast<unsigned>(keysym));
 }
+
+int KeyCodeOfKey(unsigned long level0, unsigned long level1, bool num_lock) {
+  const bool keypad_beneath = level0 >= XK_KP_Home && level0 <= XK_KP_Delete;
+  const bool keypad_digit = (level1 >= XK_KP_0 && level1 <= XK_KP_9) || level1 == XK_KP_Decimal ||
+                            level1 == XK_KP_Separator;
+  return KeyCodeOfKeysym(num_lock && keypad_beneath && keypad_digit ? level1 : level0);
+}
