@@ -187,11 +187,17 @@ void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
       runner.FocusLost(0);
       break;
     case KeymapNotify: {
-      // Sent right after the focus arrives, with the keys down then.
+      // Sent right after the focus arrives, with the keys down then, named
+      // as their presses will be (Num Lock asked once, at the focus).
+      XkbStateRec keyboard{};
+      const bool num_lock = XkbGetState(TheDisplay(), XkbUseCoreKbd, &keyboard) == Success &&
+                            (keyboard.locked_mods & Mod2Mask) != 0;
       std::vector<int> down;
       for (int code = 8; code < 256; ++code) {
         if ((event.xkeymap.key_vector[code / 8] >> (code % 8) & 1) == 0) continue;
-        down.push_back(KeyCodeOfKeysym(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
+        const auto key = static_cast<KeyCode>(code);
+        down.push_back(KeyCodeOfKey(XkbKeycodeToKeysym(TheDisplay(), key, 0, 0),
+                                    XkbKeycodeToKeysym(TheDisplay(), key, 0, 1), num_lock));
       }
       runner.FocusGained(0, down);
       break;
