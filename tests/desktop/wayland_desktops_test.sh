@@ -7,7 +7,7 @@
 # 12, which has no labwc and KWin 5.27, the test prints one TAP line saying
 # so.
 #
-#   tests/desktop/wayland_desktops_test.sh VELORIN PLENWICK VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH TOPLEVEL_LIST
+#   tests/desktop/wayland_desktops_test.sh VELORIN PLENWICK VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH TOPLEVEL_LIST FAKE_INPUT
 #
 # What each compositor lets a client see is checked from outside:
 # - labwc: its window list (TOPLEVEL_LIST, ext_foreign_toplevel_list_v1) for
@@ -15,11 +15,11 @@
 #   memory backend's frames, the savers' on each output), wtype for keys and
 #   its Alt+F4 binding for the close command;
 # - KWin: a KWin script (loaded over D-Bus) printing each window's caption,
-#   class, frame and maximize area, and closing it. KWin gives a client no
-#   screen capture (no wlr-screencopy; its ScreenShot2 D-Bus interface is for
-#   the desktop's own programs) and no virtual keyboard or pointer, so there
-#   the pixels are checked as the buffers committed and input is not sent:
-#   those rows are TAP skips saying why.
+#   class, frame and maximize area, and closing it, and its own fake-input
+#   protocol (FAKE_INPUT, org_kde_kwin_fake_input) for keys. KWin gives a
+#   client no screen capture (no wlr-screencopy; its ScreenShot2 D-Bus
+#   interface is for the desktop's own programs), so there the pixels are
+#   checked as the buffers committed.
 # and from the programs' own side through libwayland's trace: the requests
 # (maximize, full screen, the frame asked of the compositor) and the events
 # the compositor answered with (its decoration mode, the configured sizes,
@@ -33,11 +33,12 @@
 
 set -u
 
-if [ $# -ne 6 ]; then
-  echo "usage: $0 <velorin> <plenwick> <velorin-saver> <plenwick-saver> <frame_match> <toplevel_list|none>" >&2
+if [ $# -ne 7 ]; then
+  echo "usage: $0 <velorin> <plenwick> <velorin-saver> <plenwick-saver> <frame_match> <toplevel_list|none> <fake_input|none>" >&2
   exit 2
 fi
 matcher=$5
+fake_input=$7
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
@@ -290,10 +291,18 @@ program_rows() {
       # (KWin keeps noBorder false for a full-screen window: it draws no frame there.)
       [ "$full" = true ] && [ "$frame" = 0,0,1280,720 ] && [ "$class" = plenwick ] && [ "$caption" = Cazimel ]
       verdict "plenwick on KWin: KWin shows it full screen over the first output (frame 0,0,1280,720), class plenwick" "$info"
-      not_applicable "plenwick on KWin: a key ends it" "KWin offers a client no virtual keyboard (wtype cannot type there)"
-      signalled_status "$pid" TERM 3
-      [ "$status" = 0 ]
-      verdict "plenwick on KWin: SIGTERM ends it with status 0" "$status"
+      if [ -x "$fake_input" ]; then
+        as_client "$fake_input" key 30 2>"$artifacts/fake-input-plenwick.err"
+        ended_status "$pid" 3
+        [ "$status" = 0 ]
+        verdict "plenwick on KWin: a key (KWin's fake input) ends it with status 0" \
+          "$status $(head -n 1 "$artifacts/fake-input-plenwick.err")"
+      else
+        skip "plenwick on KWin: a key ends it" "no fake_input was built (plasma-wayland-protocols is not installed)"
+        signalled_status "$pid" TERM 3
+        [ "$status" = 0 ]
+        verdict "plenwick on KWin: SIGTERM ends it with status 0" "$status"
+      fi
     fi
   else
     not_ok "plenwick on $desktop: its window shows a picture within 10 s"
@@ -345,10 +354,18 @@ saver_rows() {
       [ "$status" = 0 ]
       verdict "$program-saver on labwc: a key ends it with status 0 within 3 s" "$status"
     else
-      not_applicable "$program-saver on KWin: the user's input ends it" "KWin offers a client no virtual keyboard or pointer"
-      signalled_status "$pid" TERM 3
-      [ "$status" = 0 ]
-      verdict "$program-saver on KWin: SIGTERM ends it with status 0" "$status"
+      if [ -x "$fake_input" ]; then
+        as_client "$fake_input" key 30 2>"$artifacts/fake-input-$program-saver.err"
+        ended_status "$pid" 3
+        [ "$status" = 0 ]
+        verdict "$program-saver on KWin: a key (KWin's fake input) ends it with status 0 within 3 s" \
+          "$status $(head -n 1 "$artifacts/fake-input-$program-saver.err")"
+      else
+        skip "$program-saver on KWin: a key ends it" "no fake_input was built (plasma-wayland-protocols is not installed)"
+        signalled_status "$pid" TERM 3
+        [ "$status" = 0 ]
+        verdict "$program-saver on KWin: SIGTERM ends it with status 0" "$status"
+      fi
     fi
     end_run "$pid"
     rm -f "$trace"
