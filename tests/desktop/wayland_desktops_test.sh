@@ -72,6 +72,9 @@ for program in "$1" "$2" "$3" "$4" "$6"; do
 done
 velorin=${copies[0]} plenwick=${copies[1]} velorin_saver=${copies[2]} plenwick_saver=${copies[3]}
 toplevel_list=${copies[4]}
+if [ -x "$fake_input" ]; then
+  fake_input=$(session_copy "$fake_input") || { not_ok "a copy of $fake_input for the session's user"; finish; }
+fi
 
 COMPOSITOR_PID=
 DISPLAY_NAME=
