@@ -134,6 +134,16 @@ start_labwc() {
 # that these machines refuse to execute, and a copy has none.
 start_kwin() {
   fresh_home
+  # KWin offers its fake input only to a program whose desktop entry asks
+  # for it (X-KDE-Wayland-Interfaces): one for the test's client, in the
+  # session user's own applications.
+  if [ -x "$fake_input" ]; then
+    local entries=$WAYLAND_SESSION_DIR/home/.local/share/applications
+    mkdir -p "$entries" &&
+      printf '[Desktop Entry]\nType=Application\nName=fake_input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
+        "$fake_input" >"$entries/fake_input.desktop"
+    [ -n "${as_user[*]}" ] && chown -R nobody "$WAYLAND_SESSION_DIR/home/.local"
+  fi
   cp /usr/bin/kwin_wayland "$WAYLAND_SESSION_DIR/bin/kwin_wayland" && chmod 755 "$WAYLAND_SESSION_DIR/bin/kwin_wayland"
   local told=$WAYLAND_SESSION_DIR/home/bus
   launch kwin "${user[@]}" QT_QPA_PLATFORM=offscreen dbus-run-session -- sh -c \
