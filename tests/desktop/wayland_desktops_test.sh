@@ -16,10 +16,11 @@
 #   its Alt+F4 binding for the close command;
 # - KWin: a KWin script (loaded over D-Bus) printing each window's caption,
 #   class, frame and maximize area, and closing it, and its own fake-input
-#   protocol (FAKE_INPUT, org_kde_kwin_fake_input) for keys. KWin gives a
-#   client no screen capture (no wlr-screencopy; its ScreenShot2 D-Bus
-#   interface is for the desktop's own programs), so there the pixels are
-#   checked as the buffers committed.
+#   protocol (FAKE_INPUT, org_kde_kwin_fake_input) for keys where KWin
+#   offers it to a client (KWin 6.3 does not: those rows say so, and
+#   SIGTERM ends the run instead). KWin gives a client no screen capture (no
+#   wlr-screencopy; its ScreenShot2 D-Bus interface is for the desktop's own
+#   programs), so there the pixels are checked as the buffers committed.
 # and from the programs' own side through libwayland's trace: the requests
 # (maximize, full screen, the frame asked of the compositor) and the events
 # the compositor answered with (its decoration mode, the configured sizes,
@@ -134,22 +135,33 @@ start_labwc() {
 # that these machines refuse to execute, and a copy has none.
 start_kwin() {
   fresh_home
-  # KWin offers its fake input only to a program whose desktop entry asks
-  # for it (X-KDE-Wayland-Interfaces): one for the test's client, in the
-  # session user's own applications.
-  if [ -x "$fake_input" ]; then
-    local entries=$WAYLAND_SESSION_DIR/home/.local/share/applications
-    mkdir -p "$entries" &&
-      printf '[Desktop Entry]\nType=Application\nName=fake_input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
-        "$fake_input" >"$entries/fake_input.desktop"
-    [ -n "${as_user[*]}" ] && chown -R nobody "$WAYLAND_SESSION_DIR/home/.local"
-  fi
   cp /usr/bin/kwin_wayland "$WAYLAND_SESSION_DIR/bin/kwin_wayland" && chmod 755 "$WAYLAND_SESSION_DIR/bin/kwin_wayland"
   local told=$WAYLAND_SESSION_DIR/home/bus
   launch kwin "${user[@]}" QT_QPA_PLATFORM=offscreen dbus-run-session -- sh -c \
     "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >$told; exec $WAYLAND_SESSION_DIR/bin/kwin_wayland --virtual --socket wayland-kwin --width 1280 --height 720 --output-count 2 --no-lockscreen --no-global-shortcuts"
   COMPOSITOR_PID=$pid
   DISPLAY_NAME=$(_wayland_socket wayland-kwin 15 "$COMPOSITOR_PID") && wait_until 5 test -s "$told" && BUS=$(cat "$told")
+}
+
+# kwin_key TAG ROW: sends A through KWin's fake input (FAKE_INPUT); false,
+# having counted ROW, when no key could be sent. KWin 6.3 offers the test's
+# client no org_kde_kwin_fake_input (seen with and without a desktop entry
+# asking for it by X-KDE-Wayland-Interfaces): the row cannot be checked by a
+# client then, which the client's own line says. Without FAKE_INPUT built it
+# is a skip (a failure in CI).
+kwin_key() {
+  local err=$artifacts/fake-input-$1.err
+  if [ ! -x "$fake_input" ]; then
+    skip "$2" "no fake_input was built (plasma-wayland-protocols is not installed)"
+    return 1
+  fi
+  as_client "$fake_input" key 30 2>"$err" && return 0
+  if grep -q 'offers no org_kde_kwin_fake_input' "$err"; then
+    not_applicable "$2" "$(head -n 1 "$err")"
+  else
+    not_ok "$2 (the key could not be sent: $(head -n 1 "$err"))"
+  fi
+  return 1
 }
 
 # run_client LOG PROGRAM [ARGS...]: PROGRAM as the session's user on the
@@ -304,14 +316,11 @@ program_rows() {
       # (KWin keeps noBorder false for a full-screen window: it draws no frame there.)
       [ "$full" = true ] && [ "$frame" = 0,0,1280,720 ] && [ "$class" = plenwick ] && [ "$caption" = Cazimel ]
       verdict "plenwick on KWin: KWin shows it full screen over the first output (frame 0,0,1280,720), class plenwick" "$info"
-      if [ -x "$fake_input" ]; then
-        as_client "$fake_input" key 30 2>"$artifacts/fake-input-plenwick.err"
+      if kwin_key plenwick "plenwick on KWin: a key (KWin's fake input) ends it with status 0"; then
         ended_status "$pid" 3
         [ "$status" = 0 ]
-        verdict "plenwick on KWin: a key (KWin's fake input) ends it with status 0" \
-          "$status $(head -n 1 "$artifacts/fake-input-plenwick.err")"
+        verdict "plenwick on KWin: a key (KWin's fake input) ends it with status 0" "$status"
       else
-        skip "plenwick on KWin: a key ends it" "no fake_input was built (plasma-wayland-protocols is not installed)"
         signalled_status "$pid" TERM 3
         [ "$status" = 0 ]
         verdict "plenwick on KWin: SIGTERM ends it with status 0" "$status"
@@ -367,14 +376,11 @@ saver_rows() {
       [ "$status" = 0 ]
       verdict "$program-saver on labwc: a key ends it with status 0 within 3 s" "$status"
     else
-      if [ -x "$fake_input" ]; then
-        as_client "$fake_input" key 30 2>"$artifacts/fake-input-$program-saver.err"
+      if kwin_key "$program-saver" "$program-saver on KWin: a key (KWin's fake input) ends it with status 0 within 3 s"; then
         ended_status "$pid" 3
         [ "$status" = 0 ]
-        verdict "$program-saver on KWin: a key (KWin's fake input) ends it with status 0 within 3 s" \
-          "$status $(head -n 1 "$artifacts/fake-input-$program-saver.err")"
+        verdict "$program-saver on KWin: a key (KWin's fake input) ends it with status 0 within 3 s" "$status"
       else
-        skip "$program-saver on KWin: a key ends it" "no fake_input was built (plasma-wayland-protocols is not installed)"
         signalled_status "$pid" TERM 3
         [ "$status" = 0 ]
         verdict "$program-saver on KWin: SIGTERM ends it with status 0" "$status"
