@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fake-input-client-protocol.h"
+#include "input_client.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ int Usage() {
   return 2;
 }
 
-// The number in `text`, or false when it is not one.
-bool Number(const char* text, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 10);
-  return *text != '\0' && *end == '\0';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,13 +61,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     Step step{Step::kButton};
-    if (word == "key" && i + 1 < argc && Number(argv[i + 1], step.a) && step.a > 0) {
+    if (word == "key" && i + 1 < argc && StepNumber(argv[i + 1], step.a) && step.a > 0) {
       step.kind = Step::kKey;
       i += 1;
-    } else if (word == "move" && i + 2 < argc && Number(argv[i + 1], step.a) && Number(argv[i + 2], step.b)) {
+    } else if (word == "move" && i + 2 < argc && StepNumber(argv[i + 1], step.a) && StepNumber(argv[i + 2], step.b)) {
       step.kind = Step::kMove;
       i += 2;
-    } else if (word == "wait" && i + 1 < argc && Number(argv[i + 1], step.a) && step.a >= 0) {
+    } else if (word == "wait" && i + 1 < argc && StepNumber(argv[i + 1], step.a) && step.a >= 0) {
       step.kind = Step::kWait;
       i += 1;
     } else if (word != "button") {
@@ -83,14 +77,9 @@ int main(int argc, char** argv) {
   }
   if (steps.empty()) return Usage();
 
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "fake_input: no Wayland compositor at WAYLAND_DISPLAY\n");
-    return 1;
-  }
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &kRegistry, nullptr);
-  wl_display_roundtrip(display);
+  wl_registry* registry = nullptr;
+  wl_display* display = ConnectAndList("fake_input", kRegistry, registry);
+  if (display == nullptr) return 1;
   const bool keys_wanted = std::any_of(steps.begin(), steps.end(), [](const Step& s) { return s.kind == Step::kKey; });
   const char* failed = nullptr;
   if (fake == nullptr) {
