@@ -25,7 +25,6 @@ using gdi::BitBlt;
 using gdi::BLACKNESS;
 using gdi::DeviceContext;
 using gdi::Ellipse;
-using gdi::WHITENESS;
 
 // The checks below look at every pixel after every call; they are left out
 // of the fuzzer's coverage tracing, which would make them most of the time
@@ -448,9 +447,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         DeviceContext dc{&window, 0, 0, true};
         const int x = input.AnyInt(), y = input.AnyInt(), w = input.AnyInt(), h = input.AnyInt();
         std::uint32_t operation_code = data.ConsumeIntegral<std::uint32_t>();
-        if (data.ConsumeBool()) operation_code = data.ConsumeBool() ? BLACKNESS : WHITENESS;
+        if (data.ConsumeBool()) operation_code = BLACKNESS;
         const int done = BitBlt(&dc, x, y, w, h, nullptr, input.AnyInt(), input.AnyInt(), operation_code);
-        const bool known = operation_code == BLACKNESS || operation_code == WHITENESS;
+        const bool known = operation_code == BLACKNESS;
         Check((done != 0) == known, "BitBlt answered wrongly for its raster operation");
         if (known) {
           allowed.filled = Intersection({x, y, w, h}, canvas.Bounds());
@@ -458,7 +457,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           allowed.top = allowed.filled->y;
           allowed.right = allowed.filled->Right();
           allowed.bottom = allowed.filled->Bottom();
-          allowed.value = operation_code == BLACKNESS ? 0u : 0xFFFFFFu;
+          allowed.value = 0u;
           if (allowed.filled->Empty()) allowed.nothing = true;
         } else {
           allowed.nothing = true;

@@ -84,7 +84,7 @@ TEST_P(BufferRingCases, ShowsTheCanvasFromFreeBuffersOnly) {
   std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
   std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
   canvas.Dirty().Clear();
-  ring.ChangedAll();
+  ring.Changed({canvas.Bounds()});
 
   for (int frame = 0; frame < 60; ++frame) {
     for (int i = 0; i < c.changes_a_frame; ++i) canvas.SetPixel(x(generator), y(generator), colour(generator));

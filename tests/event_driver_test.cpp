@@ -63,10 +63,9 @@ class RecordingForm final : private RecordingParts, public Form {
 
 // One backend call at a time (in milliseconds).
 struct Step {
-  enum Kind { Load, Shown, TickAt, Key, KeyUp, Focus } kind;
+  enum Kind { Load, Shown, TickAt, Key } kind;
   double at_ms = 0;
   int key = 0;
-  std::vector<int> held = {};
 };
 
 struct OrderCase {
@@ -83,8 +82,6 @@ void Play(EventDriver& driver, const Step& step) {
     case Step::Shown: driver.ActivateOnFirstShow(now); break;
     case Step::TickAt: driver.TickIfDue(now); break;
     case Step::Key: driver.KeyDown(step.key, 0, now); break;
-    case Step::KeyUp: driver.KeyUp(step.key); break;
-    case Step::Focus: driver.FocusArrived(step.held); break;
   }
 }
 
@@ -119,16 +116,6 @@ const OrderCase kOrderCases[] = {
      {.design_interval = 1, .unload_in_load = true},
      {{Step::Load, 0}, {Step::Shown, 1}, {Step::TickAt, 2 * kT}, {Step::Key, 40, 65}},
      {"Load"}},
-    {"AKeyDownWhenTheFocusArrivesIsNoPressNorIsItsRelease",
-     {},
-     {{Step::Load}, {Step::Shown}, {Step::Focus, 0, 0, {225, 97}}, {Step::Key, 1, 225}, {Step::Key, 2, 225},
-      {Step::KeyUp, 3, 225}, {Step::Key, 4, 98}, {Step::Key, 5, 225}, {Step::Key, 6, 97}},
-     {"Load", "Activate", "KeyDown 98", "KeyDown 225"}},
-    {"AKeyHeldAtAnEarlierFocusCountsOnceReleased",
-     {},
-     {{Step::Load}, {Step::Shown}, {Step::Focus, 0, 0, {97}}, {Step::KeyUp, 1, 97}, {Step::Focus, 2, 0, {}},
-      {Step::Key, 3, 97}},
-     {"Load", "Activate", "KeyDown 97"}},
 };
 
 class EventOrder : public ::testing::TestWithParam<OrderCase> {};

@@ -68,9 +68,11 @@ class PostingPort final : public RunnerPort {
     }
   }
   void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& /*rects*/) override {}
+  bool EndSignalWaiting() const override { return signal_waiting; }
 
   Runner* runner = nullptr;
   bool ran_on = false;
+  bool signal_waiting = false;
 
  private:
   Events events_;
@@ -80,6 +82,7 @@ class PostingPort final : public RunnerPort {
 
 constexpr int kA = 65;
 constexpr int kB = 66;
+constexpr int kShift = 16;
 
 struct Row {
   const char* name;
@@ -88,11 +91,14 @@ struct Row {
   // "runs on", or "ends <status>" and, after ": ", the line it printed.
   const char* outcome;
   std::vector<int> keys_heard = {};
+  // The port has an end signal it has not posted yet.
+  bool signal_waiting = false;
 };
 
 constexpr RunKind kDesktop = RunKind::Desktop;
 constexpr RunKind kSaver = RunKind::SaverShowingItself;
 constexpr RunKind kHosted = RunKind::SaverInHostWindow;
+constexpr RunKind kPreview = RunKind::SaverInWindowsPreview;
 
 const Row kRows[] = {
     // Keys and the focus.
@@ -103,6 +109,19 @@ const Row kRows[] = {
      [](Runner& r) { r.FocusGained(0, {kA}), r.KeyDown(0, kA, 0); }, "ends 0"},
     {"a key held at focus, released, pressed", kHosted,
      [](Runner& r) { r.FocusGained(0, {kA}), r.KeyDown(0, kA, 0), r.KeyUp(0, kA), r.KeyDown(0, kA, 0); }, "runs on"},
+    {"a key held at focus, released, pressed", kPreview,
+     [](Runner& r) { r.FocusGained(0, {kA}), r.KeyDown(0, kA, 0), r.KeyUp(0, kA), r.KeyDown(0, kA, 0); }, "runs on"},
+    // Only the key held is no press: another goes through, and the held one
+    // once released; one still held stays out.
+    {"two keys held at focus, one released", kDesktop,
+     [](Runner& r) {
+       r.FocusGained(0, {kShift, kA}), r.KeyDown(0, kShift, 0), r.KeyDown(0, kShift, 0), r.KeyUp(0, kShift),
+           r.KeyDown(0, kB, 0), r.KeyDown(0, kShift, 0), r.KeyDown(0, kA, 0);
+     },
+     "runs on", {kB, kShift}},
+    {"a key held at an earlier focus, released before the next", kDesktop,
+     [](Runner& r) { r.FocusGained(0, {kA}), r.KeyUp(0, kA), r.FocusGained(0, {}), r.KeyDown(0, kA, 0); }, "runs on",
+     {kA}},
     // Under wine the focus may come before the key state does: only the
     // repeat flag tells the key was down before.
     {"a key held at focus, told only by its repeat, released, pressed", kDesktop,
@@ -135,10 +154,21 @@ const Row kRows[] = {
     {"a close request", kDesktop, [](Runner& r) { r.CloseAsked(0); }, "ends 0"},
     {"a close request", kSaver, [](Runner& r) { r.CloseAsked(0); }, "ends 0"},
     {"a close request", kHosted, [](Runner& r) { r.CloseAsked(0); }, "runs on"},
+    {"a close request", kPreview, [](Runner& r) { r.CloseAsked(0); }, "runs on"},
     {"the window destroyed by another client", kDesktop, [](Runner& r) { r.WindowGone(0, "0x2a"); }, "ends 0"},
-    {"the window destroyed by another client", kSaver, [](Runner& r) { r.WindowGone(1, "0x2a"); }, "ends 0"},
+    // Both windows, as every layer surface closed by the compositor.
+    {"the window destroyed by another client", kSaver,
+     [](Runner& r) { r.WindowGone(1, "0x2a"), r.WindowGone(0, "0x2b"); }, "ends 0"},
+    {"one of its windows gone", kSaver, [](Runner& r) { r.WindowGone(1, "0x2a"); }, "runs on"},
     {"the window destroyed by another client", kHosted, [](Runner& r) { r.WindowGone(0, "0x2a"); },
      "ends 1: the window 0x2a is gone"},
+    {"the window destroyed with an end signal waiting", kHosted, [](Runner& r) { r.WindowGone(0, "0x2a"); },
+     "ends 0", {}, true},
+    // Windows ends a preview by taking its parent away.
+    {"the window destroyed by another client", kPreview, [](Runner& r) { r.WindowGone(0, "0x2a"); }, "ends 0"},
+    {"SIGHUP", kPreview, [](Runner& r) { r.EndSignal(); }, "ends 0"},
+    {"a button", kPreview, [](Runner& r) { r.Button(0); }, "runs on"},
+    {"the focus lost", kPreview, [](Runner& r) { r.FocusGained(0, {}), r.FocusLost(0); }, "runs on"},
     {"SIGHUP", kDesktop, [](Runner& r) { r.EndSignal(); }, "ends 0"},
     {"SIGHUP", kSaver, [](Runner& r) { r.EndSignal(); }, "ends 0"},
     {"SIGHUP", kHosted, [](Runner& r) { r.EndSignal(); }, "ends 0"},
@@ -183,6 +213,7 @@ const char* KindName(RunKind kind) {
     case RunKind::Desktop: return "desktop";
     case RunKind::SaverShowingItself: return "saver showing itself";
     case RunKind::SaverInHostWindow: return "saver in a host's window";
+    case RunKind::SaverInWindowsPreview: return "saver in a Windows preview";
   }
   return "?";
 }
@@ -195,6 +226,7 @@ TEST(RunContract, EveryRowEndsAsTheTableSays) {
     KeyForm first(keys);
     KeyForm second(keys);
     PostingPort port(row.events);
+    port.signal_waiting = row.signal_waiting;
     Runner runner(port, row.kind, "contract");
     port.runner = &runner;
     ASSERT_TRUE(runner.AddWindow(first, 32, 16, 15.0).has_value());
@@ -217,7 +249,7 @@ TEST(RunContract, EveryRowEndsAsTheTableSays) {
 // A window whose canvas cannot be had, before the run starts: the run ends
 // with the one line and status 1, never with std::bad_alloc.
 TEST(RunContract, AWindowWhoseMemoryIsRefusedEndsTheRunWithOneLine) {
-  for (const RunKind kind : {kDesktop, kSaver, kHosted}) {
+  for (const RunKind kind : {kDesktop, kSaver, kHosted, kPreview}) {
     SCOPED_TRACE(KindName(kind));
     std::vector<int> keys;
     KeyForm form(keys);
@@ -236,7 +268,7 @@ TEST(RunContract, AWindowWhoseMemoryIsRefusedEndsTheRunWithOneLine) {
 // A window the host grows past the memory there is: the same line, from the
 // size it was to be given.
 TEST(RunContract, AGrowthWhoseMemoryIsRefusedEndsTheRunWithOneLine) {
-  for (const RunKind kind : {kDesktop, kSaver, kHosted}) {
+  for (const RunKind kind : {kDesktop, kSaver, kHosted, kPreview}) {
     SCOPED_TRACE(KindName(kind));
     std::vector<int> keys;
     KeyForm form(keys);

@@ -135,8 +135,8 @@ TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
   ASSERT_TRUE(run.runner.Start());
   run.runner.Step();
   run.log.clear();
-  const std::vector<std::uint32_t> before(run.runner.Driver(0).TheCanvas().Row(0),
-                                          run.runner.Driver(0).TheCanvas().Row(0) + 64);
+  const std::vector<std::uint32_t> before(run.runner.TheCanvas(0).Row(0),
+                                          run.runner.TheCanvas(0).Row(0) + 64);
   run.port.busy = true;
   run.port.now += 10 * kTick;
   run.runner.Exposed(0, {0, 0, 64, 32});
@@ -144,8 +144,8 @@ TEST(Runner, NothingIsDrawnWhileTheServerMayReadTheCanvas) {
   // No tick, no repaint, no deadline: the port's event is awaited.
   EXPECT_TRUE(run.log.empty());
   EXPECT_FALSE(run.runner.NextDeadline().has_value());
-  EXPECT_EQ(std::vector<std::uint32_t>(run.runner.Driver(0).TheCanvas().Row(0),
-                                       run.runner.Driver(0).TheCanvas().Row(0) + 64),
+  EXPECT_EQ(std::vector<std::uint32_t>(run.runner.TheCanvas(0).Row(0),
+                                       run.runner.TheCanvas(0).Row(0) + 64),
             before);
   run.port.busy = false;
   run.runner.Step();
@@ -272,7 +272,7 @@ TEST(Runner, ANewScaleRepaintsTheWholeCanvasBeforeTheNextTick) {
       run.port.now += kTick;
       run.runner.Step();
     }
-    const Canvas& canvas = run.runner.Driver(0).TheCanvas();
+    const Canvas& canvas = run.runner.TheCanvas(0);
     ASSERT_EQ(LitPixels(canvas), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}}));
     run.port.busy = c.busy;
     run.runner.TwipsPerPixelChanged(0, c.twips);
@@ -284,7 +284,6 @@ TEST(Runner, ANewScaleRepaintsTheWholeCanvasBeforeTheNextTick) {
       EXPECT_EQ(LitPixels(canvas).size(), 3u);
       run.port.busy = false;
     }
-    EXPECT_EQ(run.runner.Driver(0).Window().TwipsPerPixel(), c.twips);
     run.port.now += kTick;
     run.runner.Step();
     EXPECT_EQ(LitPixels(canvas), c.lit);

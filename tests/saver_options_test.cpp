@@ -10,7 +10,7 @@
 
 namespace {
 
-using Target = SaverOptions::Target;
+using Target = XSaverTarget::Kind;
 using Outcome = SaverOptions::Outcome;
 
 SaverOptions Parse(std::vector<const char*> arguments) {
@@ -23,6 +23,7 @@ struct CommandLine {
   Outcome outcome;
   Target target;
   unsigned long window_id;
+  bool wayland = false;
 };
 
 TEST(SaverOptions, CommandLinesOfTheHosts) {
@@ -46,8 +47,8 @@ TEST(SaverOptions, CommandLinesOfTheHosts) {
       {{"root"}, Outcome::Bad, Target::OwnWindow, 0},
       {{"--root", "-fps"}, Outcome::Bad, Target::OwnWindow, 0},
       {{"---root"}, Outcome::Bad, Target::OwnWindow, 0},
-      {{"--wayland"}, Outcome::Run, Target::Wayland, 0},
-      {{"-wayland"}, Outcome::Run, Target::Wayland, 0},
+      {{"--wayland"}, Outcome::Run, Target::OwnWindow, 0, true},
+      {{"-wayland"}, Outcome::Run, Target::OwnWindow, 0, true},
       // Every output of the compositor, so no window beside it.
       {{"--wayland", "--root"}, Outcome::Bad, Target::OwnWindow, 0},
       {{"--window-id", "0x400001", "--wayland"}, Outcome::Bad, Target::OwnWindow, 0},
@@ -63,8 +64,9 @@ TEST(SaverOptions, CommandLinesOfTheHosts) {
       EXPECT_FALSE(options.error.empty());
       continue;
     }
-    EXPECT_EQ(options.target, line.target);
-    EXPECT_EQ(options.window_id, line.window_id);
+    EXPECT_EQ(options.target.kind, line.target);
+    EXPECT_EQ(options.target.window_id, line.window_id);
+    EXPECT_EQ(options.wayland, line.wayland);
   }
 }
 

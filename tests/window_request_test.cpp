@@ -54,7 +54,6 @@ TEST(WindowRequest, EachTableAsEveryPortReadsIt) {
     EXPECT_EQ(request.normal_width, row.width);
     EXPECT_EQ(request.normal_height, row.height);
     EXPECT_EQ(request.decorations, row.decorations);
-    EXPECT_TRUE(request.takes_focus);
   }
 }
 

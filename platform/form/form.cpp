@@ -52,3 +52,5 @@ void Form::Refresh() { window_->RequestRefresh(); }
 void Form::Unload() { window_->RequestUnload(); }
 
 RandomSource& Form::Random() { return window_->Random(); }
+
+void FormWindow::Attach(Form& form, FormWindow* window) { form.window_ = window; }

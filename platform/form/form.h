@@ -24,7 +24,9 @@ class Form {
 
   // Events. Load runs before the window is first shown, Activate once when
   // it is, Timer on every tick of the timer control, KeyDown on every key
-  // pressed while the window has the focus.
+  // pressed while the window has the focus (a key already held when the
+  // focus came counts once released), with the key's classic virtual-key
+  // code ('A' 65, F1 112, ...) and the shift bits (Shift 1, Ctrl 2, Alt 4).
   virtual void Load() {}
   virtual void Activate() {}
   virtual void Timer() {}
@@ -65,9 +67,8 @@ class Form {
   RandomSource& Random();
 
  private:
-  // The platform's event driver attaches the form to its running window for
-  // as long as the window exists.
-  friend class EventDriver;
+  // The window running the form attaches itself for as long as it exists.
+  friend class FormWindow;
 
   double ToPixels(float scale_units) const;
 
@@ -76,5 +77,5 @@ class Form {
   ColorValue back_color_;
   ColorValue fore_color_;
   ColorValue fill_color_;
-  FormWindow* window_ = nullptr;  // set by EventDriver while the window exists
+  FormWindow* window_ = nullptr;  // set through FormWindow::Attach while the window exists
 };

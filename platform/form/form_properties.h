@@ -12,7 +12,7 @@
 // No border is BSNone: a plain None would meet Xlib's macro of that name.
 enum class BorderStyle { BSNone = 0, FixedToolWindow = 4 };
 enum class WindowState { Normal = 0, Maximized = 2 };
-enum class StartUpPosition { Manual = 0, CenterScreen = 2, WindowsDefault = 3 };
+enum class StartUpPosition { CenterScreen = 2, WindowsDefault = 3 };
 enum class ScaleMode { Twips = 1, Pixels = 3 };
 enum class FillStyle { Solid = 0, Transparent = 1 };
 

@@ -5,6 +5,7 @@
 #include "common/color.h"
 #include "common/random.h"
 
+class Form;
 namespace gdi {
 struct DeviceContext;
 }
@@ -43,4 +44,7 @@ class FormWindow {
  protected:
   FormWindow() = default;
   ~FormWindow() = default;
+  // The window that runs `form` reaches it through this from now on (null:
+  // the window is gone).
+  static void Attach(Form& form, FormWindow* window);
 };

@@ -7,10 +7,9 @@ namespace gdi {
 int BitBlt(HDC destination, int x, int y, int width, int height, HDC /*source*/, int /*source_x*/,
            int /*source_y*/, std::uint32_t raster_operation) {
   if (destination == nullptr || destination->window == nullptr) return 0;
-  if (raster_operation != BLACKNESS && raster_operation != WHITENESS) return 0;
+  if (raster_operation != BLACKNESS) return 0;
   // Widths and heights beyond the canvas are clipped; a negative one is empty.
-  const ColorValue fill = raster_operation == BLACKNESS ? MakeColor(0, 0, 0) : MakeColor(255, 255, 255);
-  destination->window->FillRect(x, y, width, height, fill);
+  destination->window->FillRect(x, y, width, height, MakeColor(0, 0, 0));
   return 1;
 }
 

@@ -6,11 +6,11 @@
 
 class FormWindow;
 
-// <windows.h> defines BLACKNESS and WHITENESS as macros, which would turn the
-// declarations below into nonsense: a Win32 file includes the platform's
+// <windows.h> defines BLACKNESS as a macro, which would turn the
+// declaration below into nonsense: a Win32 file includes the platform's
 // headers first and <windows.h> after them (platform/win32/windows_api.h),
 // and names nothing of gdi:: itself.
-#if defined(BLACKNESS) || defined(WHITENESS)
+#if defined(BLACKNESS)
 #error "platform/form/gdi.h must come before <windows.h>"
 #endif
 
@@ -29,12 +29,11 @@ struct DeviceContext {
 };
 using HDC = DeviceContext*;
 
-// Raster operations that need no source.
+// The raster operation that needs no source and that the programs use.
 inline constexpr std::uint32_t BLACKNESS = 0x00000042;
-inline constexpr std::uint32_t WHITENESS = 0x00FF0062;
 
-// Fills the rectangle at (x, y), width by height pixels, clipped, for the
-// raster operations above; the source is not read. Returns nonzero when done,
+// Fills the rectangle at (x, y), width by height pixels, clipped, in black
+// for BLACKNESS; the source is not read. Returns nonzero when done,
 // 0 for an operation it does not know.
 int BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
            std::uint32_t raster_operation);

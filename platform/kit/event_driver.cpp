@@ -1,18 +1,17 @@
 #include "platform/kit/event_driver.h"
 
-#include <algorithm>
 
 #include "platform/form/system_colors.h"
 
 EventDriver::EventDriver(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory)
     : form_(form), window_(width, height, ResolveColor(form.BackColor()), twips_per_pixel, memory) {
-  form_.window_ = &window_;
+  window_.AttachTo(form_);
   window_.dc.pen = ResolveColor(form.ForeColor());
   window_.dc.brush = ResolveColor(form.FillColor());
   window_.dc.hollow_brush = form.Properties().fill_style == FillStyle::Transparent;
 }
 
-EventDriver::~EventDriver() { form_.window_ = nullptr; }
+EventDriver::~EventDriver() { RunningWindow::Detach(form_); }
 
 void EventDriver::Load(std::int64_t now) {
   // A timer that has an interval at design time ticks from load on.
@@ -43,14 +42,9 @@ bool EventDriver::TickIfDue(std::int64_t now) {
 
 void EventDriver::KeyDown(int key_code, int shift, std::int64_t now) {
   if (window_.unload_requested) return;
-  if (std::find(held_at_focus_.begin(), held_at_focus_.end(), key_code) != held_at_focus_.end()) return;
   form_.KeyDown(key_code, shift);
   AfterHandler(now);
 }
-
-void EventDriver::KeyUp(int key_code) { std::erase(held_at_focus_, key_code); }
-
-void EventDriver::FocusArrived(const std::vector<int>& keys_down) { held_at_focus_ = keys_down; }
 
 void EventDriver::Exposed(const PixelRect& rect) {
   Canvas& canvas = window_.canvas;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/form/form.h"
 #include "platform/kit/running_window.h"
@@ -35,13 +34,8 @@ class EventDriver {
   // Raises Timer if a tick is due at `now`; true if it did.
   bool TickIfDue(std::int64_t now);
 
-  // A key pressed while the window has the focus raises KeyDown, unless it
-  // was already down when the focus arrived: such a key is no press, nor is
-  // its release, and it counts again only once it has been released.
+  // Raises KeyDown (the runner decides which keys count).
   void KeyDown(int key_code, int shift, std::int64_t now);
-  void KeyUp(int key_code);
-  // The window got the keyboard focus with these keys down.
-  void FocusArrived(const std::vector<int>& keys_down);
   // Part of the window was uncovered: without a persistent image it shows
   // the background colour, with one it is painted from the image.
   void Exposed(const PixelRect& rect);
@@ -54,7 +48,6 @@ class EventDriver {
   // RepaintIfRescaled, once it may be drawn.
   void Rescaled(double twips_per_pixel);
   void RepaintIfRescaled();
-  void SetFrame(const WindowFrame& frame) { window_.frame = frame; }
 
   bool UnloadRequested() const { return window_.unload_requested; }
   // True when the canvas has changes to be shown now: at once without a
@@ -73,5 +66,4 @@ class EventDriver {
   unsigned timer_changes_seen_ = 0;
   bool activated_ = false;
   bool rescaled_ = false;  // the canvas awaits its repaint at a new scale
-  std::vector<int> held_at_focus_;
 };

@@ -6,11 +6,13 @@
 #include "platform/kit/dirty_region.h"
 
 // Turns a frame's dirty rectangles into the few worth sending to the screen.
-// Each rectangle sent costs the window system a request (measured on Xvfb:
-// about 1.2 us, as much as copying some 500 pixels), and a compositor that
-// gets more than 20 damage rectangles in one commit repaints their bounding
-// box instead (wlroots does), so a plan has at most kMostRectangles, chosen
-// to cover the changes with little area:
+// A compositor that gets more than 20 damage rectangles in one commit
+// repaints their bounding box instead (wlroots does), and repaints the
+// damage of every frame a buffer missed, so a plan has at most as many as
+// the port asks (RunnerPort::MostRectangles: 6 for a Wayland surface,
+// kMostRectangles unless a port says otherwise, kUnlimited for an X server,
+// which copies every pixel it is sent), chosen to cover the changes with
+// little area:
 //   1. the screen is cut into cells (16x16 pixels to start with); the
 //      rectangles starting in one cell become their bounding box, and
 //      neighbouring boxes along a row of cells are joined while that wastes
@@ -19,7 +21,7 @@
 //      for, if more), step 1 runs again with cells twice as large: step 3
 //      costs about the square of what it starts from, and from 48 boxes it
 //      took most of a Wayland frame's plan;
-//   3. while more than kMostRectangles are left, the two whose bounding box
+//   3. while more than the most asked for are left, the two whose bounding box
 //      adds the fewest pixels become one (each box remembers its cheapest
 //      partner, so a merge looks again only at the boxes it concerns).
 // Scattered dots so stay apart: a plan never grows into one box the size of

@@ -14,6 +14,7 @@ std::optional<std::size_t> Runner::AddWindow(Form& form, int width, int height, 
     return std::nullopt;
   }
   const std::size_t window = windows_.size() - 1;
+  port_.CanvasMade(window, windows_[window]->driver.Window().canvas);
   if (started_) {
     windows_[window]->driver.Load(port_.Now());
     EndIfUnloaded(window);
@@ -72,7 +73,7 @@ bool Runner::TickDue() {
   bool ticked = false;
   for (std::size_t i = 0; i < windows_.size() && !ended_; ++i) {
     Window& w = *windows_[i];
-    if (!ApplyWaitingExposes(i)) continue;
+    if (w.gone || !ApplyWaitingExposes(i)) continue;
     // A window shown once must have been activated before its ticks run;
     // one not yet on screen ticks too (a timer runs from Load), unseen.
     if (w.on_screen && !w.driver.Activated()) w.driver.ActivateOnFirstShow(port_.Now());
@@ -86,7 +87,7 @@ void Runner::PresentWindow(std::size_t window) {
   Window& w = *windows_[window];
   // While the server still reads the canvas, what changed waits: it is sent
   // with the next present, which the server's answer wakes.
-  if (!w.on_screen || !port_.CanDraw(window)) return;
+  if (!w.on_screen || w.gone || !port_.CanDraw(window)) return;
   if (!port_.FrameWanted(window)) return;
   if (w.driver.WantsPresent()) {
     port_.Present(window, w.driver.TheCanvas(),
@@ -119,8 +120,9 @@ std::optional<std::int64_t> Runner::NextDeadline() const {
   std::optional<std::int64_t> earliest;
   for (std::size_t i = 0; i < windows_.size(); ++i) {
     const Window& w = *windows_[i];
-    // A canvas the server still reads waits for the port's event, not a time.
-    if (!port_.CanDraw(i)) continue;
+    // A canvas the server still reads waits for the port's event, not a
+    // time; a window gone waits for nothing.
+    if (w.gone || !port_.CanDraw(i)) continue;
     // A window on screen but not yet activated is activated on the next pass.
     if (w.on_screen && !w.driver.Activated()) return port_.Now();
     if (const auto next = w.driver.NextTick()) earliest = earliest ? std::min(*earliest, *next) : *next;

@@ -16,7 +16,7 @@ class Runner;
 // What a backend answers for the run loop. A port only translates between
 // its window system and the runner: it opens its windows (adding each with
 // Runner::AddWindow before Run), tells the time, waits, turns native events
-// into calls on the runner and its drivers, and shows pixels. Windows are
+// into the runner's events, and shows the canvases it is handed. Windows are
 // numbered in the order they were added.
 class RunnerPort {
  public:
@@ -33,6 +33,14 @@ class RunnerPort {
   virtual void Wait(std::optional<std::int64_t> deadline) = 0;
   // Turns every native event that has arrived into calls on `runner`.
   virtual void Deliver(Runner& runner) = 0;
+  // True when an end signal has arrived that Deliver has not posted yet
+  // (the runner asks when a host's window goes: a host that ends its saver
+  // with a signal may destroy the window before the signal is read).
+  virtual bool EndSignalWaiting() const { return false; }
+  // The runner made `window`'s canvas, which lives as long as the runner:
+  // a port that keeps its pixels in memory that moves (a compositor's
+  // buffers) moves it there; every other port only reads it in Present.
+  virtual void CanvasMade(std::size_t /*window*/, Canvas& /*canvas*/) {}
   // False while the display server may still read the window's canvas
   // (a shared-memory image in flight): nothing is drawn into it until then.
   virtual bool CanDraw(std::size_t /*window*/) const { return true; }
@@ -64,16 +72,20 @@ class RunnerPort {
 enum class RunKind {
   Desktop,             // Velorin, Plenwick: a window of the program's own
   SaverShowingItself,  // a saver's own window, its layer surfaces, `/s`
-  SaverInHostWindow,   // a saver drawing into a host's window: --root, --window-id, `/p`
+  SaverInHostWindow,   // a saver drawing into a host's window: --root, --window-id
+  // A Windows settings preview (`/p`): a host's window too, but Windows ends
+  // a preview by destroying its window, so that going is the end asked for.
+  SaverInWindowsPreview,
 };
 
 // The one run loop every backend shares. It owns a driver and a present plan
 // per window and guarantees the order of events: every window's Load; the
 // end if one unloaded; each window shown; once it is on screen, the whole
 // drawing area painted and Activate raised; then ticks on their absolute
-// schedule, each followed by presenting what changed, and the wait for the
-// next tick or event. A port only says what happened (the events below);
-// the runner decides what it means for this kind of run.
+// schedule (the first a tick's length after the first paint), each followed
+// by presenting what changed, and the wait for the next tick or event. A
+// port only says what happened (the events below); the runner decides what
+// it means for this kind of run.
 class Runner {
  public:
   // `program` starts the one line a run that fails prints on stderr.
@@ -91,9 +103,9 @@ class Runner {
   std::optional<std::size_t> AddWindow(Form& form, int width, int height, double twips_per_pixel,
                                        PixelMemory* memory = nullptr);
   std::size_t WindowCount() const { return windows_.size(); }
-  EventDriver& Driver(std::size_t window) { return windows_[window]->driver; }
   bool IsOnScreen(std::size_t window) const { return windows_[window]->on_screen; }
-  RunKind Kind() const { return kind_; }
+  // What the window shows now.
+  const Canvas& TheCanvas(std::size_t window) const { return windows_[window]->driver.TheCanvas(); }
 
   // How far (in a straight line, in pixels) the pointer may drift from where
   // a saver showing itself first saw it before that ends the saver: window
@@ -111,6 +123,8 @@ class Runner {
   void SizeGranted(std::size_t window, int width, int height);
   // The window's pixels per twip changed (it moved to a monitor of another DPI or scale).
   void TwipsPerPixelChanged(std::size_t window, double twips_per_pixel);
+  // The frame the window manager puts round the drawing area is now `frame`.
+  void FrameChanged(std::size_t window, const WindowFrame& frame);
   // A key pressed or released in the window. `repeat`: the window system
   // says the key was already down (its auto-repeat), where it says so.
   void KeyDown(std::size_t window, int key_code, int shift, bool repeat = false);
@@ -126,7 +140,8 @@ class Runner {
   // The user or the session asked the window to close.
   void CloseAsked(std::size_t window);
   // The window no longer exists (destroyed by another client, taken along by
-  // its parent); `name` says which, for the line a failed run prints.
+  // its parent, its layer surface closed by the compositor); `name` says
+  // which, for the line a failed run prints. It is never drawn again.
   void WindowGone(std::size_t window, const std::string& name);
   // SIGTERM, SIGINT or SIGHUP, or the system's own request to quit.
   void EndSignal();
@@ -166,6 +181,12 @@ class Runner {
   // drawn.
   std::optional<std::int64_t> NextDeadline() const;
 
+ protected:
+  // The driver of a window, for a port that runs forms a step at a time
+  // with no window system (the memory port); the others post events.
+  EventDriver& Driver(std::size_t window) { return windows_[window]->driver; }
+  const EventDriver& Driver(std::size_t window) const { return windows_[window]->driver; }
+
  private:
   struct Window {
     Window(Form& form, int width, int height, double twips_per_pixel, PixelMemory* memory)
@@ -176,6 +197,9 @@ class Runner {
     PresentPlan plan;
     bool on_screen = false;
     bool focused = false;
+    bool gone = false;  // the window system took it away
+    // The keys held when the focus came: no presses until released.
+    std::vector<int> held_at_focus;
     // The keys seen going down since the focus came, and not yet released.
     std::vector<int> keys_seen_down;
     PixelRect pending_expose;  // uncovered while the canvas could not be drawn
@@ -198,6 +222,10 @@ class Runner {
   // run (moving between its own windows is no leaving): checked after each
   // batch of events.
   void EndIfFocusLeft();
+  // The run draws into a host's window (which is not the run's to end).
+  bool InHostWindow() const {
+    return kind_ == RunKind::SaverInHostWindow || kind_ == RunKind::SaverInWindowsPreview;
+  }
 
   RunnerPort& port_;
   const RunKind kind_;

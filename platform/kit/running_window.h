@@ -40,6 +40,9 @@ struct RunningWindow final : FormWindow {
                std::optional<ColorValue> brush) override {
     canvas.Ellipse(left, top, right, bottom, pen, brush);
   }
+  // Makes this the window `form` draws on; Detach leaves it with none.
+  void AttachTo(Form& form) { Attach(form, this); }
+  static void Detach(Form& form) { Attach(form, nullptr); }
   void RequestRefresh() override { refresh_requested = true; }
   void RequestUnload() override { unload_requested = true; }
 

@@ -21,9 +21,6 @@ struct WindowRequest {
   int normal_width = 1;
   int normal_height = 1;
   Decorations decorations = Decorations::ToolWindow;
-  // A program's new window gets the keyboard (asked of the window manager
-  // where one decides).
-  bool takes_focus = true;
 };
 
 WindowRequest ResolveWindow(const FormProperties& properties, double twips_per_pixel);

@@ -14,23 +14,6 @@
 #include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 
-namespace {
-
-XSaverTarget XTargetOf(const SaverOptions& options) {
-  switch (options.target) {
-    case SaverOptions::Target::Root:
-      return {XSaverTarget::Kind::Root};
-    case SaverOptions::Target::WindowId:
-      return {XSaverTarget::Kind::WindowId, options.window_id};
-    case SaverOptions::Target::OwnWindow:
-    case SaverOptions::Target::Wayland:
-      break;
-  }
-  return {XSaverTarget::Kind::OwnWindow};
-}
-
-}  // namespace
-
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   // Before any descriptor or thread exists: see StartProcess.
   if (const auto status = StartProcess(program_name)) return *status;
@@ -44,18 +27,18 @@ int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* t
     return 2;
   }
   std::string why;
-  const bool own_window = options.target == SaverOptions::Target::OwnWindow;
+  const bool own_window = !options.wayland && options.target.kind == XSaverTarget::Kind::OwnWindow;
   // A window of its own goes to the compositor first, as the desktop
   // windows do: a Wayland session sets DISPLAY for Xwayland too, where the
   // compositor would scale the saver's pixels. --root and --window-id name
   // X windows and stay on X11.
-  if (options.target == SaverOptions::Target::Wayland || (own_window && HasValue("WAYLAND_DISPLAY"))) {
+  if (options.wayland || (own_window && HasValue("WAYLAND_DISPLAY"))) {
     const int status = RunWaylandSaver(make_form, program_name, why);
     if (status != kNoCompositor) return status;
   }
-  if (options.target != SaverOptions::Target::Wayland) {
+  if (!options.wayland) {
     std::string x_why;
-    const int status = RunX11Saver(make_form, program_name, XTargetOf(options), x_why);
+    const int status = RunX11Saver(make_form, program_name, options.target, x_why);
     if (status != kNoXDisplay) return status;
     why = why.empty() ? x_why : why + "; " + x_why;
   }

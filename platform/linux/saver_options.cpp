@@ -53,13 +53,11 @@ SaverOptions ParseSaverOptions(int argc, const char* const* argv) {
     }
   }
   if (wayland && (window_id || root)) return Bad("--wayland covers every output and takes no window");
-  if (wayland) {
-    options.target = SaverOptions::Target::Wayland;
-  } else if (window_id) {
-    options.target = SaverOptions::Target::WindowId;
-    options.window_id = *window_id;
+  options.wayland = wayland;
+  if (window_id) {
+    options.target = {XSaverTarget::Kind::WindowId, *window_id};
   } else if (root) {
-    options.target = SaverOptions::Target::Root;
+    options.target = {XSaverTarget::Kind::Root};
   }
   return options;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/kit/window_id.h"
+#include "platform/x11/x11_backend.h"
 
 // The command line of an X screen saver, as xscreensaver and the savers of
 // MATE and Xfce give it: `--window-id ID` draws into that window; `--root`
@@ -16,13 +17,15 @@
 // `--window-id` takes its value after a space or an `=`. A window id given
 // beside `--root` wins.
 struct SaverOptions {
-  enum class Target { OwnWindow, Root, WindowId, Wayland };
   enum class Outcome { Run, Help, Bad };
 
   Outcome outcome = Outcome::Run;
-  Target target = Target::OwnWindow;
-  unsigned long window_id = 0;  // with Target::WindowId
-  std::string error;            // with Outcome::Bad: what was wrong, for the usage message
+  // `--wayland`: the outputs of the Wayland compositor, never an X window.
+  bool wayland = false;
+  // Otherwise the window the X port draws into (a window of its own there
+  // may also be a Wayland saver's, where only a compositor answers).
+  XSaverTarget target;
+  std::string error;  // with Outcome::Bad: what was wrong, for the usage message
 };
 
 SaverOptions ParseSaverOptions(int argc, const char* const* argv);

@@ -26,7 +26,9 @@ class MemoryHost final : private RunnerPort {
   void Expose(const PixelRect& rect) { runner_.Exposed(0, rect); }
   void Resize(int width, int height) { runner_.SizeGranted(0, width, height); }
 
-  const Canvas& TheCanvas() const { return Driver().TheCanvas(); }
+  const Canvas& TheCanvas() const { return runner_.TheCanvas(0); }
+  // The window's state, for tests and tools that set its random seed or
+  // its frame as a window system would have.
   RunningWindow& Window() { return runner_.Driver(0).Window(); }
   bool Unloaded() const { return Driver().UnloadRequested(); }
 
@@ -38,7 +40,12 @@ class MemoryHost final : private RunnerPort {
   void TakeFrame() { runner_.Driver(0).Presented(); }
 
  private:
-  const EventDriver& Driver() const { return const_cast<Runner&>(runner_).Driver(0); }
+  // With no window system to post events, the host steps the driver itself.
+  struct SteppedRunner final : Runner {
+    using Runner::Driver;
+    using Runner::Runner;
+  };
+  const EventDriver& Driver() const { return runner_.Driver(0); }
 
   std::int64_t Now() const override { return now_; }
   void Show(std::size_t window) override { runner_.Shown(window); }
@@ -49,6 +56,6 @@ class MemoryHost final : private RunnerPort {
   // Never asked: TakeFrame stands for presenting (see there).
   void Present(std::size_t /*window*/, const Canvas& /*canvas*/, const std::vector<PixelRect>& /*rects*/) override {}
 
-  Runner runner_{*this, RunKind::Desktop};
+  SteppedRunner runner_{*this, RunKind::Desktop};
   std::int64_t now_ = 0;
 };

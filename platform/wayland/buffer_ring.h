@@ -79,7 +79,6 @@ class BufferRing {
   void Changed(const DirtyRegion& changed, const std::vector<PixelRect>& planned);
   // The same rectangles for both.
   void Changed(const std::vector<PixelRect>& rects);
-  void ChangedAll() { Changed({PixelRect{0, 0, width_, height_}}); }
   // True while there is damage no commit has shown yet.
   bool Pending() const { return !since_commit_.Empty(); }
 

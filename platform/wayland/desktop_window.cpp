@@ -14,6 +14,7 @@
 #include "common/icon.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_request.h"
 #include "platform/wayland/shm_buffer.h"
 #include "platform/wayland/wayland_backend.h"
 #include "platform/wayland/wayland_port.h"
@@ -168,15 +169,13 @@ int DesktopPort::Start() {
   const WaylandOutput* first = Session().Outputs().empty() ? nullptr : Session().Outputs().front().get();
   const int output_scale = first != nullptr ? first->scale : 1;
   scale_ = output_scale * 120;
-  const bool full_screen = properties.border_style == BorderStyle::BSNone &&
-                           properties.window_state == WindowState::Maximized;
-  if (full_screen && first != nullptr && first->width > 0) {
+  const WindowRequest request = ResolveWindow(properties, TwipsPerPixel(96.0));
+  if (request.placement == Placement::FullScreen && first != nullptr && first->width > 0) {
     logical_width_ = first->width / output_scale;
     logical_height_ = first->height / output_scale;
   } else {
-    const double twips = TwipsPerPixel(96.0);
-    logical_width_ = std::max(1, PixelsOfTwips(properties.width, twips));
-    logical_height_ = std::max(1, PixelsOfTwips(properties.height, twips));
+    logical_width_ = request.normal_width;
+    logical_height_ = request.normal_height;
   }
   // A window whose pixels cannot be had ends the run at once, with its line.
   TheRunner().AddWindow(form_, DeviceLength(logical_width_, scale_), DeviceLength(logical_height_, scale_),
@@ -439,7 +438,7 @@ void DesktopPort::ApplySize() {
   int top = 0;
   if (frame_ != nullptr) libdecor_frame_translate_coordinate(frame_, 0, 0, &left, &top);
   const int side = DeviceLength(left, scale_);
-  TheRunner().Driver(0).SetFrame({side, DeviceLength(top, scale_), side, side});
+  TheRunner().FrameChanged(0, {side, DeviceLength(top, scale_), side, side});
   WaylandPort::ApplySize(0, logical_width_, logical_height_, scale_);
 }
 

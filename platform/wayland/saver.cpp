@@ -1,8 +1,9 @@
 // The screen savers on Wayland: one layer-shell surface on the overlay layer
 // of every output, anchored to all its edges and taking the keyboard, each
 // with a form of its own, driven by the kit's runner. An output plugged in
-// while it runs gets a surface and a form; one unplugged loses its surface,
-// and its form never ticks again.
+// while it runs gets a surface and a form; a surface the compositor closes,
+// or whose output is unplugged, is a window gone for the runner, and its
+// form never ticks again (the runner ends the saver once all are gone).
 
 #include <memory>
 #include <string>
@@ -154,6 +155,7 @@ void SaverPort::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::ui
 void SaverPort::LayerClosed(void* data, zwlr_layer_surface_v1* /*layer*/) {
   auto& cover = *static_cast<OutputCover*>(data);
   cover.port->Uncover(cover);
+  cover.port->TheRunner().WindowGone(cover.window, "on output " + std::to_string(cover.output_name));
 }
 
 void SaverPort::ApplySize(OutputCover& cover) {
@@ -197,7 +199,10 @@ void SaverPort::AfterEvents() {
 }
 
 void SaverPort::OutputGone(WaylandOutput& output) {
-  if (OutputCover* cover = CoverOf(output.name)) Uncover(*cover);
+  if (OutputCover* cover = CoverOf(output.name)) {
+    Uncover(*cover);
+    TheRunner().WindowGone(cover->window, "on output " + std::to_string(output.name));
+  }
 }
 
 std::optional<std::size_t> SaverPort::WindowOf(const wl_surface* surface) const {

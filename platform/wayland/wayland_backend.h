@@ -17,7 +17,10 @@ constexpr int kNoCompositor = -1;
 int RunWaylandDesktopWindow(Form& form, const char* program_name, std::string& why);
 
 // Runs the saver: one layer-shell surface and one form per output, above
-// everything, until a key, a button, the pointer moved more than a few
-// pixels, or SIGTERM, SIGINT or SIGHUP (status 0). A compositor without
-// layer shell: one line on stderr, status 1. kNoCompositor likewise.
+// everything, until the runner ends it as a saver showing itself
+// (run_policy.cpp): a key, a button, the wheel, the pointer moved more than
+// a few pixels, the keyboard taken elsewhere, every surface closed by the
+// compositor, or SIGTERM, SIGINT or SIGHUP (status 0). A compositor without
+// layer shell: one line on stderr, status 1. No compositor: kNoCompositor,
+// as for the desktop window.
 int RunWaylandSaver(MakeForm make_form, const char* program_name, std::string& why);

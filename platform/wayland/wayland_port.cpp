@@ -37,9 +37,7 @@ ShmSurface* WaylandPort::SurfaceOf(std::size_t window) const {
 void WaylandPort::LeaveSurface(std::size_t window) {
   // A canvas kept in the surface's buffers keeps its picture in memory of
   // its own before they go.
-  if (SurfaceOf(window) != nullptr && window < runner_.WindowCount()) {
-    runner_.Driver(window).Window().canvas.UseMemory(nullptr);
-  }
+  if (SurfaceOf(window) != nullptr && windows_[window].canvas != nullptr) windows_[window].canvas->UseMemory(nullptr);
 }
 
 void WaylandPort::DropSurface(std::size_t window) {
@@ -56,7 +54,7 @@ void WaylandPort::ApplySize(std::size_t window, int width, int height, int scale
   const int device_height = DeviceLength(height, scale);
   surface->SetSize(device_width, device_height, ViewAt(width, height, scale));
   runner_.TwipsPerPixelChanged(window, TwipsPerDevicePixel(scale));
-  Canvas& canvas = runner_.Driver(window).Window().canvas;
+  Canvas& canvas = *windows_[window].canvas;
   if (device_width != canvas.Width() || device_height != canvas.Height()) {
     runner_.SizeGranted(window, device_width, device_height);
   }
@@ -73,8 +71,8 @@ void WaylandPort::Deliver(Runner& runner) {
   if (session_.Signalled()) runner.EndSignal();
   AfterEvents();
   // A buffer given back frees the canvas that waited in the one shown.
-  for (std::size_t window = 0; window < windows_.size() && window < runner_.WindowCount(); ++window) {
-    if (ShmSurface* surface = SurfaceOf(window)) surface->MoveOn(runner_.Driver(window).Window().canvas);
+  for (WindowSurface& entry : windows_) {
+    if (entry.surface != nullptr && entry.canvas != nullptr) entry.surface->MoveOn(*entry.canvas);
   }
 }
 
@@ -85,11 +83,12 @@ bool WaylandPort::CanDraw(std::size_t window) const {
   return surface == nullptr || surface->CanDraw();
 }
 
-void WaylandPort::Present(std::size_t window, const Canvas& /*canvas*/, const std::vector<PixelRect>& rects) {
+void WaylandPort::Present(std::size_t window, const Canvas& /*shown*/, const std::vector<PixelRect>& rects) {
   ShmSurface* surface = SurfaceOf(window);
   if (surface == nullptr) return;
-  // The runner's canvas, which moves from buffer to buffer.
-  Canvas& canvas = runner_.Driver(window).Window().canvas;
+  // The canvas the runner made the window with (`shown` is the same one,
+  // which the surface moves from buffer to buffer).
+  Canvas& canvas = *windows_[window].canvas;
   if (rects.empty()) {
     surface->CommitPending(canvas);
   } else {

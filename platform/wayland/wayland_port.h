@@ -69,6 +69,7 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   bool FrameWaiting(std::size_t window) const override;
   bool FrameWanted(std::size_t window) const override;
   void Flush() override { session_.Flush(); }
+  void CanvasMade(std::size_t window, Canvas& canvas) override { Entry(window).canvas = &canvas; }
   std::size_t MostRectangles(std::size_t /*window*/) const override { return BufferRing::kDamageRectangles; }
 
  private:
@@ -76,6 +77,8 @@ class WaylandPort : public RunnerPort, protected SessionEvents {
   struct WindowSurface {
     std::unique_ptr<ShmSurface> surface;
     bool dropped = false;
+    // The runner's canvas, which the port moves from buffer to buffer.
+    Canvas* canvas = nullptr;
   };
   WindowSurface& Entry(std::size_t window);
 

@@ -15,7 +15,9 @@
 
 #include "platform/kit/key_shift.h"
 #include "platform/kit/startup_failure.h"
+#include "platform/posix/display_wait.h"
 #include "platform/posix/steady_time.h"
+#include "platform/wayland/evdev_key_codes.h"
 #include "platform/wayland/wayland_backend.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -30,10 +32,12 @@ namespace {
 
 // KeyDown's shift argument from the modifiers a compositor reports. Without
 // a keymap library the modifier bits are taken as every keymap xkbcommon
-// compiles lays them out: Shift 1, Control 4, Mod1 (Alt) 8.
+// compiles lays them out: Shift 1, Control 4, Mod1 (Alt) 8, and Mod2 (Num
+// Lock, among the locked ones) 16.
 int ShiftOfModifiers(std::uint32_t depressed) {
   return KeyShift((depressed & 1u) != 0, (depressed & 4u) != 0, (depressed & 8u) != 0);
 }
+bool NumLockOf(std::uint32_t locked) { return (locked & 16u) != 0; }
 
 }  // namespace
 
@@ -86,14 +90,17 @@ struct PointerListener {
   static const wl_pointer_listener kListener;
 };
 
-// Keys for the port's events, in Linux key codes, with the shift state.
+// Keys for the port's events, translated from Linux key codes into the
+// runner's, with the shift state.
 struct KeyboardListener {
   static void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); }
   static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
     WaylandSession& session = SessionOf(data);
     std::vector<int> down;
     const auto* key = static_cast<const std::uint32_t*>(keys->data);
-    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) down.push_back(static_cast<int>(key[i]));
+    for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) {
+      down.push_back(KeyCodeOfEvdev(key[i], session.num_lock_));
+    }
     if (session.events_ != nullptr && surface != nullptr) session.events_->KeyboardEnter(surface, down);
   }
   static void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
@@ -104,12 +111,13 @@ struct KeyboardListener {
                           std::uint32_t state) {
     WaylandSession& session = SessionOf(data);
     if (session.events_ != nullptr) {
-      session.events_->Key(static_cast<int>(key), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
+      session.events_->Key(KeyCodeOfEvdev(key, session.num_lock_), state == WL_KEYBOARD_KEY_STATE_PRESSED, session.shift_);
     }
   }
   static void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t,
-                                std::uint32_t, std::uint32_t) {
+                                std::uint32_t locked, std::uint32_t) {
     SessionOf(data).shift_ = ShiftOfModifiers(depressed);
+    SessionOf(data).num_lock_ = NumLockOf(locked);
   }
   static void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
@@ -443,18 +451,16 @@ std::int64_t WaylandSession::Now() { return SteadyNow(); }
 void WaylandSession::Wait(std::optional<std::int64_t> deadline) {
   // Events already queued (read with an earlier batch) come first.
   if (wl_display_prepare_read(display_) != 0) return;
-  // Start took the signals on a descriptor before any surface could wait.
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
-  // What the socket would not take yet goes when it can.
-  if (wl_display_flush(display_) < 0 && errno == EAGAIN) fds[0].events |= POLLOUT;
-  const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
-  const int ready = ppoll(fds, 2, deadline ? &timeout : nullptr, nullptr);
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+  // What the socket would not take yet goes when it can. Start took the
+  // signals on a descriptor before any surface could wait.
+  const bool unsent = wl_display_flush(display_) < 0 && errno == EAGAIN;
+  const WaitReady ready = WaitForDisplayOrSignal(wl_display_get_fd(display_), signals_->Descriptor(), deadline, unsent);
+  if (ready.display) {
     if (wl_display_read_events(display_) < 0) read_failed_ = true;
   } else {
     wl_display_cancel_read(display_);
   }
-  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+  if (ready.signal) {
     while (signals_->Arrived()) signalled_ = true;
   }
 }

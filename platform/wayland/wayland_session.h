@@ -33,8 +33,9 @@ struct WaylandOutput {
 };
 
 // What the session hears from the compositor's seat and outputs, for a port
-// to act on. Keys are Linux input key codes (what wl_keyboard sends); the
-// shift mask is KeyDown's (1 Shift, 2 Ctrl, 4 Alt).
+// to act on. Keys are the runner's key codes (key_codes.h), translated
+// from the Linux input codes wl_keyboard sends; the shift mask is KeyDown's
+// (1 Shift, 2 Ctrl, 4 Alt).
 class SessionEvents {
  public:
   virtual void KeyboardEnter(wl_surface* surface, const std::vector<int>& keys_down) = 0;
@@ -147,6 +148,7 @@ class WaylandSession {
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   SessionEvents* events_ = nullptr;
   int shift_ = 0;
+  bool num_lock_ = false;  // the keypad gives its digits
   std::optional<EndSignals> signals_;  // once Start has taken them
   bool signalled_ = false;
   bool read_failed_ = false;

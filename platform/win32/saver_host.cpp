@@ -62,9 +62,9 @@ class Win32SaverPort final : private WindowPort {
   bool RegisterSaverClass();
   // A window of its own form over `area`, added to the runner.
   bool OpenWindow(HWND parent, DWORD style, DWORD ex_style, const RECT& area);
-  // A preview ends when the host destroys its window, Windows' way of
-  // telling a preview to end: the end signal of a saver in a host's window.
-  void PreviewEnded() { TheRunner().EndSignal(); }
+  // The preview's window went with its parent, Windows' way of telling a
+  // preview to end (the runner's table says what that means).
+  void PreviewEnded() { TheRunner().WindowGone(0, "of the preview"); }
   int Fail(StartupFailure kind, const std::string& detail) const;
   // Shows `message` in a box owned by `owner` (none when null) until the
   // user closes it.
@@ -245,7 +245,7 @@ void Win32SaverPort::Tell(const ScrMessage& message, HWND owner) const {
 int RunInSaverWindow(MakeForm make_form, const char* program_name, const char* title, int argc, char** argv) {
   const ScrCommand command = ParseScrArguments(argc, argv);
   Win32SaverPort port(make_form, program_name, title,
-               command.mode == ScrCommand::Mode::Preview ? RunKind::SaverInHostWindow : RunKind::SaverShowingItself);
+               command.mode == ScrCommand::Mode::Preview ? RunKind::SaverInWindowsPreview : RunKind::SaverShowingItself);
   const HWND window = reinterpret_cast<HWND>(command.window);
   switch (command.mode) {
     case ScrCommand::Mode::Run:

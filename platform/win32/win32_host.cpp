@@ -21,6 +21,7 @@
 #include "platform/kit/window_request.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/system_text.h"
+#include "platform/win32/virtual_keys.h"
 #include "platform/win32/window_commands.h"
 #include "platform/win32/window_port.h"
 #include "platform/win32/windows_api.h"
@@ -70,14 +71,14 @@ SeenState SeenStateOf(WPARAM size_type, bool covers_monitor) {
 // KeyDown's shift argument from the keys held now.
 int ShiftHeld() { return KeyShift(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0); }
 
-// The keys down now, as virtual-key codes (the mouse buttons left out): those
-// held when the focus arrives are no presses until released.
+// The keys down now, in the runner's codes (the mouse buttons left out):
+// those held when the focus arrives are no presses until released.
 std::vector<int> KeysHeld() {
-  std::vector<int> held;
+  std::vector<unsigned> held;
   for (int key = 0x08; key <= 0xFE; ++key) {
-    if ((GetAsyncKeyState(key) & 0x8000) != 0) held.push_back(key);
+    if ((GetAsyncKeyState(key) & 0x8000) != 0) held.push_back(static_cast<unsigned>(key));
   }
-  return held;
+  return KeyCodesHeld(held);
 }
 
 MONITORINFO MonitorOf(HWND window) {
@@ -170,13 +171,13 @@ std::optional<LRESULT> Win32DesktopPort::Handle(std::size_t /*window*/, UINT mes
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // Bit 30: the key was down before this message (its auto-repeat).
-      if (open) TheRunner().KeyDown(0, static_cast<int>(wparam), ShiftHeld(), (lparam & (1L << 30)) != 0);
+      if (open) TheRunner().KeyDown(0, KeyCodeOfVirtualKey(static_cast<unsigned>(wparam)), ShiftHeld(), (lparam & (1L << 30)) != 0);
       // The system keys keep their meaning (Alt+F4 closes, Alt+Space opens
       // the window menu).
       return message == WM_SYSKEYDOWN ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (open) TheRunner().KeyUp(0, static_cast<int>(wparam));
+      if (open) TheRunner().KeyUp(0, KeyCodeOfVirtualKey(static_cast<unsigned>(wparam)));
       return message == WM_SYSKEYUP ? DefWindowProcW(Window(), message, wparam, lparam) : 0;
     case WM_CLOSE:
       // The close box and the system's close command.
@@ -243,7 +244,7 @@ bool Win32DesktopPort::OpenWindow() {
   if (!properties.show_in_taskbar && properties.border_style != BorderStyle::FixedToolWindow) CreateOwner();
 
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  if (borderless || properties.start_up_position == StartUpPosition::Manual) {
+  if (borderless) {
     x = PixelsOfTwips(properties.left, twips);
     y = PixelsOfTwips(properties.top, twips);
   }
@@ -281,9 +282,6 @@ void Win32DesktopPort::PlaceWindow() {
     const RECT work = MonitorOf(Window()).rcWork;
     x = work.left + (work.right - work.left - width) / 2;
     y = work.top + (work.bottom - work.top - height) / 2;
-  } else if (properties.start_up_position == StartUpPosition::Manual) {
-    x = PixelsOfTwips(properties.left, twips);
-    y = PixelsOfTwips(properties.top, twips);
   }
   SetWindowPos(Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -331,8 +329,8 @@ void Win32DesktopPort::RefreshFrame() {
   if (!GetWindowRect(Window(), &outer) || !GetClientRect(Window(), &client) || !ClientToScreen(Window(), &origin)) {
     return;
   }
-  TheRunner().Driver(0).SetFrame({origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
-                                  outer.bottom - (origin.y + client.bottom)});
+  TheRunner().FrameChanged(0, {origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
+                               outer.bottom - (origin.y + client.bottom)});
 }
 
 // After Load: shown maximized (a framed window) or over its monitor, with
@@ -342,7 +340,7 @@ void Win32DesktopPort::Show(std::size_t window) {
   wants_maximized_ = request_.placement == Placement::Maximized;
   ShowWindow(Window(), wants_maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
   shown_ = true;
-  if (request_.takes_focus) SetForegroundWindow(Window());
+  SetForegroundWindow(Window());
   ClientResized(window);
   RefreshFrame();
   TheRunner().Shown(window);

@@ -1,7 +1,7 @@
 #pragma once
 
 // <windows.h> as every Win32 file includes it: no min/max macros, the wide
-// calls, none of the rarely used parts. It defines BLACKNESS and WHITENESS
+// calls, none of the rarely used parts. It defines BLACKNESS
 // as macros and declares HDC, BitBlt and Ellipse, names the forms' gdi::
 // calls share: a file includes the platform's own headers first and this
 // after them (platform/form/gdi.h stops the build otherwise), and names

@@ -20,7 +20,6 @@
 
 #include "platform/form/form.h"
 #include "platform/kit/runner.h"
-#include "platform/x11/client_window.h"
 #include "platform/x11/placement.h"
 #include "platform/x11/window_manager.h"
 #include "platform/x11/x_port.h"
@@ -84,7 +83,6 @@ class XDesktopPort final : public XPort {
   int normal_width_ = 0;
   int normal_height_ = 0;
   bool ever_mapped_ = false;
-  std::optional<ClientWindow> client_;
   Atom frame_extents_ = 0;
   Atom wm_state_ = 0;
   std::optional<WindowManager> wm_;

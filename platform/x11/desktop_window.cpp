@@ -16,12 +16,20 @@
 #include "platform/kit/window_id.h"
 #include "platform/x11/desktop_port.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x_key_codes.h"
 
 namespace {
 
 // KeyDown's shift argument from an X event's modifier state.
 int ShiftOfState(unsigned state) {
   return KeyShift((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+}
+
+// The runner's code of a key event; Num Lock is Mod2, as the X servers'
+// default keymaps have it.
+int KeyCodeOfEvent(const XKeyEvent& event) {
+  auto key = const_cast<XKeyEvent&>(event);
+  return KeyCodeOfKey(XLookupKeysym(&key, 0), XLookupKeysym(&key, 1), (event.state & Mod2Mask) != 0);
 }
 
 }  // namespace
@@ -67,7 +75,7 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
   if (check == 0) {
     // The window is on the root again, unframed.
     frame_ = {};
-    runner.Driver(0).SetFrame(frame_);
+    runner.FrameChanged(0, frame_);
   }
   if (full_screen_ && check != 0) wm_->AskFullScreen();
   if (!placement_ || !ever_mapped_) return;
@@ -78,7 +86,7 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
 void XDesktopPort::ReadFrame(Runner& runner) {
   if (const auto frame = FrameExtents(TheDisplay(), window_)) {
     frame_ = *frame;
-    runner.Driver(0).SetFrame(frame_);
+    runner.FrameChanged(0, frame_);
   }
 }
 
@@ -134,9 +142,6 @@ void XDesktopPort::HandleEvent(Runner& runner, const XEvent& event) {
     case PropertyNotify:
       PropertyChanged(runner, event);
       break;
-    case ClientMessage:
-      if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
-      break;
     case DestroyNotify:
       // Another client destroyed the window (XDestroyWindow, xdotool
       // windowclose): there is nothing left to draw into, or to destroy.
@@ -182,25 +187,27 @@ void XDesktopPort::Keyboard(Runner& runner, const XEvent& event) {
       runner.FocusLost(0);
       break;
     case KeymapNotify: {
-      // Sent right after the focus arrives, with the keys down then.
+      // Sent right after the focus arrives, with the keys down then, named
+      // as their presses will be (Num Lock asked once, at the focus).
+      XkbStateRec keyboard{};
+      const bool num_lock = XkbGetState(TheDisplay(), XkbUseCoreKbd, &keyboard) == Success &&
+                            (keyboard.locked_mods & Mod2Mask) != 0;
       std::vector<int> down;
       for (int code = 8; code < 256; ++code) {
         if ((event.xkeymap.key_vector[code / 8] >> (code % 8) & 1) == 0) continue;
-        down.push_back(static_cast<int>(XkbKeycodeToKeysym(TheDisplay(), static_cast<KeyCode>(code), 0, 0)));
+        const auto key = static_cast<KeyCode>(code);
+        down.push_back(KeyCodeOfKey(XkbKeycodeToKeysym(TheDisplay(), key, 0, 0),
+                                    XkbKeycodeToKeysym(TheDisplay(), key, 0, 1), num_lock));
       }
       runner.FocusGained(0, down);
       break;
     }
-    case KeyPress: {
-      auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.KeyDown(0, static_cast<int>(XLookupKeysym(&key, 0)), ShiftOfState(event.xkey.state));
+    case KeyPress:
+      runner.KeyDown(0, KeyCodeOfEvent(event.xkey), ShiftOfState(event.xkey.state));
       break;
-    }
-    case KeyRelease: {
-      auto key = const_cast<XKeyEvent&>(event.xkey);
-      runner.KeyUp(0, static_cast<int>(XLookupKeysym(&key, 0)));
+    case KeyRelease:
+      runner.KeyUp(0, KeyCodeOfEvent(event.xkey));
       break;
-    }
     default:
       break;
   }

@@ -14,6 +14,7 @@
 #include "common/icon.h"
 #include "platform/kit/startup_failure.h"
 #include "platform/kit/units.h"
+#include "platform/kit/window_request.h"
 #include "platform/x11/desktop_port.h"
 #include "platform/x11/x_resources.h"
 
@@ -60,8 +61,7 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
   wm_hints.initial_state = NormalState;
-  client_.emplace(display, window_);
-  client_->Identify(properties.caption, program_, &wm_hints);
+  IdentifyTopLevel(window_, properties.caption, &wm_hints);
   const bool tool_window = properties.border_style == BorderStyle::FixedToolWindow;
   const Atom type = Intern(tool_window ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL");
   XChangeProperty(display, window_, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
@@ -119,8 +119,9 @@ void XDesktopPort::CheckShown() {
 // left inside the frame the window manager says it will add.
 void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame) {
   Display* display = TheDisplay();
-  const int outer_width = std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
-  const int outer_height = std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
+  const WindowRequest request = ResolveWindow(properties, twips_per_pixel);
+  const int outer_width = request.normal_width;
+  const int outer_height = request.normal_height;
   wm_->AskFrame(frame);
   normal_width_ = std::max(1, outer_width - frame.left - frame.right);
   normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
@@ -129,10 +130,6 @@ void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_
   const PixelRect primary = Monitors(display).front();
   int outer_x = primary.x + (primary.width - outer_width) / 2;
   int outer_y = primary.y + (primary.height - outer_height) / 2;
-  if (properties.start_up_position == StartUpPosition::Manual) {
-    outer_x = PixelsOfTwips(properties.left, twips_per_pixel);
-    outer_y = PixelsOfTwips(properties.top, twips_per_pixel);
-  }
   XSizeHints hints{};
   hints.flags = PSize | PWinGravity;
   hints.width = normal_width_;
@@ -166,20 +163,19 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
     return false;
   }
   const FormProperties& properties = form.Properties();
-  const bool borderless = properties.border_style == BorderStyle::BSNone;
-  const bool maximized = properties.window_state == WindowState::Maximized;
-  full_screen_ = borderless && maximized;
-  shown_checked_ = !full_screen_;  // only a full-screen window is looked at again after its map
-  wants_maximize_ = maximized && !borderless;
   const double twips_per_pixel = TwipsPerPixel(XftDpi(display));
+  const WindowRequest request = ResolveWindow(properties, twips_per_pixel);
+  full_screen_ = request.placement == Placement::FullScreen;
+  shown_checked_ = !full_screen_;  // only a full-screen window is looked at again after its map
+  wants_maximize_ = request.placement == Placement::Maximized;
 
   // A full-screen window covers the primary monitor (the screen a desktop's
   // full-screen window means when nothing else is said) from the start, so
   // Load already sees its size, and a window manager makes it full screen
   // on the monitor it is on; any other starts at its normal size.
   monitor_ = Monitors(display).front();
-  width_ = full_screen_ ? monitor_.width : std::max(1, PixelsOfTwips(properties.width, twips_per_pixel));
-  height_ = full_screen_ ? monitor_.height : std::max(1, PixelsOfTwips(properties.height, twips_per_pixel));
+  width_ = full_screen_ ? monitor_.width : request.normal_width;
+  height_ = full_screen_ ? monitor_.height : request.normal_height;
   const int x = full_screen_ ? monitor_.x : 0;
   const int y = full_screen_ ? monitor_.y : 0;
   client_x_ = x;
@@ -209,7 +205,7 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   manager_check_ = wm_->CheckWindow();
   SetProperties(properties);
   WindowFrame frame;
-  if (!borderless) PlaceNormally(properties, twips_per_pixel, frame);
+  if (request.decorations != Decorations::Frameless) PlaceNormally(properties, twips_per_pixel, frame);
   frame_ = frame;
   fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow;
   if (wants_maximize_) {
@@ -226,7 +222,7 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
     }
   }
   if (!AddRunnerWindow(runner, form, window_, visual, depth, width_, height_, twips_per_pixel)) return false;
-  runner.Driver(0).SetFrame(frame_);
+  runner.FrameChanged(0, frame_);
   return true;
 }
 

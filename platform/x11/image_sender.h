@@ -57,8 +57,6 @@ class ImageSender final : public PixelMemory {
 
   // Queues the rectangles of `canvas`; the caller flushes.
   void Send(const std::vector<PixelRect>& rects, const Canvas& canvas);
-  // The server may still read the shared image puts go from.
-  bool Busy() const { return shared_ != nullptr && shared_->busy; }
   // The server may still read the image the canvas keeps its pixels in:
   // nothing may be drawn.
   bool CanvasBeingRead() const;

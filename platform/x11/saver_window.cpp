@@ -19,9 +19,9 @@
 #include "platform/kit/window_id.h"
 #include "platform/kit/units.h"
 #include "platform/kit/window_request.h"
-#include "platform/x11/client_window.h"
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x_errors.h"
+#include "platform/x11/x_key_codes.h"
 #include "platform/x11/x_port.h"
 #include "platform/x11/x_resources.h"
 
@@ -51,7 +51,6 @@ class XSaverPort final : public XPort {
   XSaverTarget target_;
   Window window_ = 0;
   bool own_window_ = false;
-  std::optional<ClientWindow> client_;  // a window of its own
 };
 
 XSaverPort::~XSaverPort() {
@@ -94,8 +93,7 @@ void XSaverPort::OpenOwnWindow(const FormProperties& properties) {
   window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
   own_window_ = true;
-  client_.emplace(display, window_);
-  client_->Identify(properties.caption, program_, nullptr);
+  IdentifyTopLevel(window_, properties.caption, nullptr);
 }
 
 bool XSaverPort::Open(Runner& runner, Form& form) {
@@ -159,12 +157,11 @@ void XSaverPort::HandleEvent(Runner& runner, const XEvent& event) {
     case DestroyNotify:
       if (event.xdestroywindow.window == window_) ErrorLog().watched_window_gone = true;
       break;
-    case ClientMessage:
-      if (client_ && client_->CloseAsked(event.xclient)) runner.CloseAsked(0);
+    case KeyPress: {
+      auto key = const_cast<XKeyEvent&>(event.xkey);
+      runner.KeyDown(0, KeyCodeOfKeysym(XLookupKeysym(&key, 0)), 0);
       break;
-    case KeyPress:
-      runner.KeyDown(0, 0, 0);
-      break;
+    }
     case ButtonPress:
       // Buttons 4 to 7 are the wheel's turns, up, down, left and right.
       if (event.xbutton.button >= Button4 && event.xbutton.button <= Button5 + 2) {
@@ -191,14 +188,6 @@ void XSaverPort::AfterEvents(Runner& runner) {
   if (!ErrorLog().watched_window_gone) return;
   // Our own window is not destroyed a second time.
   own_window_ = false;
-  // A host ends its saver with a signal and then destroys the window
-  // (xscreensaver on deactivation); the wait may see the window go first,
-  // but the signal, sent before, is waiting already: that end is the one
-  // asked for.
-  if (EndSignalWaiting()) {
-    runner.EndSignal();
-    return;
-  }
   runner.WindowGone(0, WindowIdText(window_));
 }
 

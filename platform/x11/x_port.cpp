@@ -1,7 +1,5 @@
 #include "platform/x11/x_port.h"
 
-#include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/kit/startup_failure.h"
+#include "platform/posix/display_wait.h"
 #include "platform/posix/stderr_capture.h"
 #include "platform/posix/steady_time.h"
 #include "platform/x11/lost_display.h"
@@ -90,6 +89,11 @@ void XPort::RunnerWindowResized(Runner& runner, std::size_t window, int width, i
   runner.SizeGranted(window, width, height);
 }
 
+void XPort::IdentifyTopLevel(Window window, const char* title, XWMHints* hints) {
+  top_level_.emplace(display_, window);
+  top_level_->Identify(title, program_, hints);
+}
+
 std::int64_t XPort::Now() const { return SteadyNow(); }
 
 // A canvas of its own may be drawn at any time; one kept in the shared image
@@ -115,13 +119,11 @@ void XPort::Wait(std::optional<std::int64_t> deadline) {
   // Events Xlib has already read would not wake poll.
   if (XEventsQueued(display_, QueuedAlready) > 0) return;
   if (const auto own = OwnDeadline()) deadline = deadline ? std::min(*deadline, *own) : *own;
-  // Start made sure the signal descriptor exists.
-  pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
-  const timespec timeout = deadline ? TimeLeftUntil(*deadline) : timespec{};
-  if (ppoll(watched, 2, deadline ? &timeout : nullptr, nullptr) <= 0) return;
-  // A closed connection reads as the end of the display (Xlib's I/O error).
-  x_readable_ = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-  signal_readable_ = (watched[1].revents & POLLIN) != 0;
+  // Start made sure the signal descriptor exists. A closed connection reads
+  // as the end of the display (Xlib's I/O error).
+  const WaitReady ready = WaitForDisplayOrSignal(ConnectionNumber(display_), signals_.Descriptor(), deadline);
+  x_readable_ = ready.display;
+  signal_readable_ = ready.signal;
 }
 
 void XPort::Deliver(Runner& runner) {
@@ -134,7 +136,14 @@ void XPort::Deliver(Runner& runner) {
     XEvent event;
     XNextEvent(display_, &event);
     const bool completion = std::any_of(senders_.begin(), senders_.end(), [&](const auto& sender) { return sender->TakeEvent(event); });
-    if (!completion) HandleEvent(runner, event);
+    if (completion) continue;
+    // The window manager's messages to a top-level window: a ping is
+    // answered here, the close command posted.
+    if (event.type == ClientMessage && top_level_) {
+      if (top_level_->CloseAsked(event.xclient)) runner.CloseAsked(0);
+      continue;
+    }
+    HandleEvent(runner, event);
   }
   if (PostIfLost(runner)) return;
   if (!runner.Ended()) AfterEvents(runner);

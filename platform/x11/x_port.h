@@ -10,6 +10,7 @@
 
 #include "platform/kit/runner.h"
 #include "platform/posix/end_signals.h"
+#include "platform/x11/client_window.h"
 #include "platform/x11/image_sender.h"
 
 // What the X11 ports (the desktop window and the saver) share: the
@@ -55,6 +56,8 @@ class XPort : public RunnerPort {
   // rectangles a frame cover far more (measured on Xvfb at 1920x1080: twice
   // the CPU; behind Xwayland under sway no saving that rose above the noise).
   std::size_t MostRectangles(std::size_t /*window*/) const override { return PresentPlan::kUnlimited; }
+  // Reads an end signal that has arrived since the last wait, if any.
+  bool EndSignalWaiting() const override { return signals_.Arrived(); }
 
  protected:
   // One native event, not a completion of a shared put.
@@ -68,8 +71,11 @@ class XPort : public RunnerPort {
   // Once the connection broke, posts how it ended (the server gone, or this
   // client killed while it still answers) and returns true.
   bool PostIfLost(Runner& runner);
-  // Reads an end signal that has arrived since the last wait, if any.
-  bool EndSignalWaiting() const { return signals_.Arrived(); }
+  // The runner's window is the top-level `window`, made by the port: it
+  // tells the window manager who it is (ClientWindow::Identify, with
+  // `hints`, null for none), and the port answers its pings and posts its
+  // close command.
+  void IdentifyTopLevel(Window window, const char* title, XWMHints* hints);
 
   const char* program_;
 
@@ -77,6 +83,7 @@ class XPort : public RunnerPort {
   Display* display_ = nullptr;
   Runner* runner_ = nullptr;
   EndSignals signals_;
+  std::optional<ClientWindow> top_level_;  // a window the port made
   // One a window, by the runner's window numbers; each sends its X window's pixels.
   std::vector<std::unique_ptr<ImageSender>> senders_;
   // What the last wait saw readable: the connection is read, and the signal

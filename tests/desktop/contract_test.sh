@@ -242,6 +242,19 @@ saver_hosted hosted-destroyed destroyed && {
 expect "velorin-saver (host's window): the window destroyed by another client" \
   "^ends 1: velorin-saver: the window $host_window is gone$"
 
+# A host that ends its saver with a signal and destroys the window at once
+# (xscreensaver on deactivation): both wait for the saver, stopped, and reach
+# it together when it goes on.
+saver_hosted hosted-signal-destroyed signal-destroyed && {
+  still_running 1
+  kill -STOP "$pid"
+  kill -TERM "$pid"
+  host destroy signal-destroyed >/dev/null
+  kill -CONT "$pid"
+  outcome_of "$pid" "$log" 5
+}
+expect "velorin-saver (host's window): the window destroyed with an end signal waiting" '^ends 0$'
+
 # Destroyed between the saver's look at it and its XSelectInput: no event
 # about it can come, only the error of the saver's own request.
 log=hosted-gone-first

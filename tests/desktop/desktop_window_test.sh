@@ -508,10 +508,20 @@ plenwick_row() {
   [ "$class" = '"plenwick", "plenwick"' ]
   verdict "$p: WM_CLASS is plenwick" "$class"
   state=", $(prop "$wid" _NET_WM_STATE),"
-  if [ "$WM_SESSION_WM" = fvwm ]; then
-    # Seen: fvwm keeps the skip states of velorin's window but drops them
-    # from this full-screen one (why was not looked into).
-    not_applicable "$p: state has _NET_WM_STATE_SKIP_TASKBAR" "fvwm drops it from this full-screen window: $state"
+  if [ "$WM_SESSION_WM" = fvwm ] && [[ $state != *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]; then
+    # fvwm 2.7 keeps no skip state of its own: it leaves a window's own
+    # _NET_WM_STATE alone until it changes a state itself (full screen here),
+    # then writes only the states it keeps. Asked for the state afterwards it
+    # still drops it, which shows that no window can have it there.
+    timeout 5 wmctrl -i -r "$wid" -b add,skip_taskbar >/dev/null 2>&1
+    sleep 0.5
+    asked=", $(prop "$wid" _NET_WM_STATE),"
+    if [[ $asked == *", _NET_WM_STATE_SKIP_TASKBAR,"* ]]; then
+      not_ok "$p: state has _NET_WM_STATE_SKIP_TASKBAR (fvwm takes it when asked after the map, so the window could: $state)"
+    else
+      not_applicable "$p: state has _NET_WM_STATE_SKIP_TASKBAR" \
+        "fvwm keeps no skip state on a full-screen window, not even asked for it again: $asked"
+    fi
   else
     state_check "$p" _NET_WM_STATE_SKIP_TASKBAR
   fi

@@ -170,7 +170,7 @@ TEST_F(ImageSenderFaults, AnOldImageStaysAttachedUntilTheServerHasReadIt) {
   ASSERT_TRUE(canvas.InLentMemory());
   Draw(canvas, 0x204060);
   sender.Send({canvas.Bounds()}, canvas);
-  ASSERT_TRUE(sender.Busy());
+  ASSERT_TRUE(sender.CanvasBeingRead());
   EXPECT_EQ(AttachedSegments(), before + 1);
   // Resized while the server may still read the first image: the canvas
   // moves out of it, but it stays attached until its completion.
@@ -184,7 +184,7 @@ TEST_F(ImageSenderFaults, AnOldImageStaysAttachedUntilTheServerHasReadIt) {
   // Refused at the next size while busy: the canvas keeps its own pixels,
   // the image it left goes once read.
   sender.Send({canvas.Bounds()}, canvas);
-  ASSERT_TRUE(sender.Busy());
+  ASSERT_TRUE(sender.CanvasBeingRead());
   refused_call = "shmget";
   refusals_left = 1;
   ASSERT_TRUE(sender.Resize(240, 170));

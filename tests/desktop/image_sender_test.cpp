@@ -143,17 +143,17 @@ TEST_F(ImageSenderOnX, TheCanvasLivesInTheSharedImageAndReachesTheWindowExactly)
   canvas.SetPixel(7, 9, 0xFFEEDD);
   PutsSinceLast();
   sender.Send({{0, 0, 200, 150}}, canvas);
-  EXPECT_TRUE(sender.Busy());
+  EXPECT_TRUE(sender.CanvasBeingRead());
   EXPECT_EQ(PutsSinceLast(), "plain 0, shared 1");
   TakeCompletion(sender);
-  EXPECT_FALSE(sender.Busy());
+  EXPECT_FALSE(sender.CanvasBeingRead());
   EXPECT_EQ(+WindowPixel(7, 9), 0xFFEEDD);
   EXPECT_EQ(+WindowPixel(150, 100), 0x102030);
   // A small rectangle goes plain and leaves the image free.
   canvas.SetPixel(3, 4, 0xABCDEF);
   PutsSinceLast();
   sender.Send({{3, 4, 1, 1}}, canvas);
-  EXPECT_FALSE(sender.Busy());
+  EXPECT_FALSE(sender.CanvasBeingRead());
   EXPECT_EQ(PutsSinceLast(), "plain 1, shared 0");
   EXPECT_EQ(+WindowPixel(3, 4), 0xABCDEF);
 }
@@ -167,7 +167,7 @@ TEST_F(ImageSenderOnX, TheImageStaysBusyUntilTheServerHasReadIt) {
   // However long the completion takes to be read, the image is busy until
   // it is: the run loop draws no frame meanwhile.
   EXPECT_EQ(PutsSinceLast(), "plain 0, shared 1");
-  EXPECT_TRUE(sender.Busy());
+  EXPECT_TRUE(sender.CanvasBeingRead());
   // Another frame's large rectangles meanwhile go plain, not shared.
   canvas.FillRect({0, 0, 100, 100}, 0x445566);
   canvas.FillRect({120, 60, 80, 90}, 0x665544);
@@ -176,7 +176,7 @@ TEST_F(ImageSenderOnX, TheImageStaysBusyUntilTheServerHasReadIt) {
   EXPECT_EQ(+WindowPixel(50, 50), 0x445566);
   EXPECT_EQ(+WindowPixel(150, 100), 0x665544);
   TakeCompletion(sender);
-  EXPECT_FALSE(sender.Busy());
+  EXPECT_FALSE(sender.CanvasBeingRead());
 }
 
 TEST_F(ImageSenderOnX, AResizedCanvasMovesToANewImageKeepingItsPixels) {

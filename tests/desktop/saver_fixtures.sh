@@ -8,6 +8,21 @@
 #
 # A test that starts the host ends it with at_exit stop_host.
 
+# desktop_saver_arguments ARGS...: the command line of a test of a desktop's
+# own saver host (MATE's, Xfce's), BUILD_DIR FRAME_MATCH, into build and
+# matcher (else the usage, exit 2), with the screen's size the test runs at
+# and the programs whose savers it tries.
+desktop_saver_arguments() {
+  if [ $# -ne 2 ] || [ ! -d "$1" ] || [ ! -x "$2" ]; then
+    echo "usage: $0 <build-dir> <frame_match>" >&2
+    exit 2
+  fi
+  build=$1
+  matcher=$2
+  width=640 height=480
+  programs=(velorin plenwick)
+}
+
 # --- The stand-in host ------------------------------------------------------------
 
 HOST_PID=

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "input_client.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ int Usage() {
   return 2;
 }
 
-// The number in `text`, or false when it is not one.
-bool Number(const char* text, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 10);
-  return *text != '\0' && *end == '\0';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,10 +66,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     Step step{Step::kButton};
-    if (word == "move" && i + 2 < argc && Number(argv[i + 1], step.a) && Number(argv[i + 2], step.b)) {
+    if (word == "move" && i + 2 < argc && StepNumber(argv[i + 1], step.a) && StepNumber(argv[i + 2], step.b)) {
       step.kind = Step::kMove;
       i += 2;
-    } else if (word == "wait" && i + 1 < argc && Number(argv[i + 1], step.a) && step.a >= 0) {
+    } else if (word == "wait" && i + 1 < argc && StepNumber(argv[i + 1], step.a) && step.a >= 0) {
       step.kind = Step::kWait;
       i += 1;
     } else if (word == "hold") {
@@ -89,14 +83,9 @@ int main(int argc, char** argv) {
   }
   if (steps.empty()) return Usage();
 
-  wl_display* display = wl_display_connect(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "virtual_pointer: no Wayland compositor at WAYLAND_DISPLAY\n");
-    return 1;
-  }
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &kRegistry, nullptr);
-  wl_display_roundtrip(display);
+  wl_registry* registry = nullptr;
+  wl_display* display = ConnectAndList("virtual_pointer", kRegistry, registry);
+  if (display == nullptr) return 1;
   if (manager == nullptr) {
     std::fprintf(stderr, "virtual_pointer: the compositor offers no %s\n",
                  zwlr_virtual_pointer_manager_v1_interface.name);

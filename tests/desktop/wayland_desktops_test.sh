@@ -7,7 +7,7 @@
 # 12, which has no labwc and KWin 5.27, the test prints one TAP line saying
 # so.
 #
-#   tests/desktop/wayland_desktops_test.sh VELORIN PLENWICK VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH TOPLEVEL_LIST
+#   tests/desktop/wayland_desktops_test.sh VELORIN PLENWICK VELORIN_SAVER PLENWICK_SAVER FRAME_MATCH TOPLEVEL_LIST FAKE_INPUT
 #
 # What each compositor lets a client see is checked from outside:
 # - labwc: its window list (TOPLEVEL_LIST, ext_foreign_toplevel_list_v1) for
@@ -15,11 +15,12 @@
 #   memory backend's frames, the savers' on each output), wtype for keys and
 #   its Alt+F4 binding for the close command;
 # - KWin: a KWin script (loaded over D-Bus) printing each window's caption,
-#   class, frame and maximize area, and closing it. KWin gives a client no
-#   screen capture (no wlr-screencopy; its ScreenShot2 D-Bus interface is for
-#   the desktop's own programs) and no virtual keyboard or pointer, so there
-#   the pixels are checked as the buffers committed and input is not sent:
-#   those rows are TAP skips saying why.
+#   class, frame and maximize area, and closing it, and its own fake-input
+#   protocol (FAKE_INPUT, org_kde_kwin_fake_input) for keys where KWin
+#   offers it to a client (KWin 6.3 does not: those rows say so, and
+#   SIGTERM ends the run instead). KWin gives a client no screen capture (no
+#   wlr-screencopy; its ScreenShot2 D-Bus interface is for the desktop's own
+#   programs), so there the pixels are checked as the buffers committed.
 # and from the programs' own side through libwayland's trace: the requests
 # (maximize, full screen, the frame asked of the compositor) and the events
 # the compositor answered with (its decoration mode, the configured sizes,
@@ -33,11 +34,12 @@
 
 set -u
 
-if [ $# -ne 6 ]; then
-  echo "usage: $0 <velorin> <plenwick> <velorin-saver> <plenwick-saver> <frame_match> <toplevel_list|none>" >&2
+if [ $# -ne 7 ]; then
+  echo "usage: $0 <velorin> <plenwick> <velorin-saver> <plenwick-saver> <frame_match> <toplevel_list|none> <fake_input|none>" >&2
   exit 2
 fi
 matcher=$5
+fake_input=$7
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
@@ -71,6 +73,9 @@ for program in "$1" "$2" "$3" "$4" "$6"; do
 done
 velorin=${copies[0]} plenwick=${copies[1]} velorin_saver=${copies[2]} plenwick_saver=${copies[3]}
 toplevel_list=${copies[4]}
+if [ -x "$fake_input" ]; then
+  fake_input=$(session_copy "$fake_input") || { not_ok "a copy of $fake_input for the session's user"; finish; }
+fi
 
 COMPOSITOR_PID=
 DISPLAY_NAME=
@@ -136,6 +141,27 @@ start_kwin() {
     "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >$told; exec $WAYLAND_SESSION_DIR/bin/kwin_wayland --virtual --socket wayland-kwin --width 1280 --height 720 --output-count 2 --no-lockscreen --no-global-shortcuts"
   COMPOSITOR_PID=$pid
   DISPLAY_NAME=$(_wayland_socket wayland-kwin 15 "$COMPOSITOR_PID") && wait_until 5 test -s "$told" && BUS=$(cat "$told")
+}
+
+# kwin_key TAG ROW: sends A through KWin's fake input (FAKE_INPUT); false,
+# having counted ROW, when no key could be sent. KWin 6.3 offers the test's
+# client no org_kde_kwin_fake_input (seen with and without a desktop entry
+# asking for it by X-KDE-Wayland-Interfaces): the row cannot be checked by a
+# client then, which the client's own line says. Without FAKE_INPUT built it
+# is a skip (a failure in CI).
+kwin_key() {
+  local err=$artifacts/fake-input-$1.err
+  if [ ! -x "$fake_input" ]; then
+    skip "$2" "no fake_input was built (plasma-wayland-protocols is not installed)"
+    return 1
+  fi
+  as_client "$fake_input" key 30 2>"$err" && return 0
+  if grep -q 'offers no org_kde_kwin_fake_input' "$err"; then
+    not_applicable "$2" "$(head -n 1 "$err")"
+  else
+    not_ok "$2 (the key could not be sent: $(head -n 1 "$err"))"
+  fi
+  return 1
 }
 
 # run_client LOG PROGRAM [ARGS...]: PROGRAM as the session's user on the
@@ -321,10 +347,15 @@ program_rows() {
       # (KWin keeps noBorder false for a full-screen window: it draws no frame there.)
       [ "$full" = true ] && [ "$frame" = 0,0,1280,720 ] && [ "$class" = plenwick ] && [ "$caption" = Cazimel ]
       verdict "plenwick on KWin: KWin shows it full screen over the first output (frame 0,0,1280,720), class plenwick" "$info"
-      not_applicable "plenwick on KWin: a key ends it" "KWin offers a client no virtual keyboard (wtype cannot type there)"
-      signalled_status "$pid" TERM 3
-      [ "$status" = 0 ]
-      verdict "plenwick on KWin: SIGTERM ends it with status 0" "$status"
+      if kwin_key plenwick "plenwick on KWin: a key (KWin's fake input) ends it with status 0"; then
+        ended_status "$pid" 3
+        [ "$status" = 0 ]
+        verdict "plenwick on KWin: a key (KWin's fake input) ends it with status 0" "$status"
+      else
+        signalled_status "$pid" TERM 3
+        [ "$status" = 0 ]
+        verdict "plenwick on KWin: SIGTERM ends it with status 0" "$status"
+      fi
     fi
   else
     not_ok "plenwick on $desktop: its window shows a picture within 10 s"
@@ -376,10 +407,15 @@ saver_rows() {
       [ "$status" = 0 ]
       verdict "$program-saver on labwc: a key ends it with status 0 within 3 s" "$status"
     else
-      not_applicable "$program-saver on KWin: the user's input ends it" "KWin offers a client no virtual keyboard or pointer"
-      signalled_status "$pid" TERM 3
-      [ "$status" = 0 ]
-      verdict "$program-saver on KWin: SIGTERM ends it with status 0" "$status"
+      if kwin_key "$program-saver" "$program-saver on KWin: a key (KWin's fake input) ends it with status 0 within 3 s"; then
+        ended_status "$pid" 3
+        [ "$status" = 0 ]
+        verdict "$program-saver on KWin: a key (KWin's fake input) ends it with status 0 within 3 s" "$status"
+      else
+        signalled_status "$pid" TERM 3
+        [ "$status" = 0 ]
+        verdict "$program-saver on KWin: SIGTERM ends it with status 0" "$status"
+      fi
     fi
     end_run "$pid"
     rm -f "$trace"

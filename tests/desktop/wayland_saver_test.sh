@@ -99,6 +99,7 @@ ended_status "$pid" 2
 verdict "velorin-saver: a key ends it with status 0 within 2 s" "$status"
 end_run "$pid"
 
+
 # ---------------------------------------------------------------------------
 # The pointer (a virtual pointer device, made anew by each run of the
 # client): a button or the wheel ends the saver, and so does a move of more than 4 px from
@@ -334,6 +335,31 @@ for program in velorin plenwick; do
   end_run "$pid"
   rm -f "$trace" "$artifacts/$program-fractional.requests"
 done
+
+# ---------------------------------------------------------------------------
+# Every layer surface closed by the compositor, as it closes those of an
+# output that goes: nothing is left to cover, and the saver ends, status 0.
+# Last, since the outputs go for good: sway 1.8 and later unplug a headless
+# output; sway 1.7 knows no unplug and cannot disable one (its commit fails).
+_active_outputs() { sway_msg -t get_outputs | jq -r '.[] | select(.active) | .name'; }
+launch_saver velorin-closed "$velorin"
+if wait_until 10 _covered HEADLESS-1 20; then
+  for output in $(_active_outputs); do sway_msg "output $output unplug" >/dev/null 2>&1; done
+  if [ -z "$(_active_outputs)" ]; then
+    ended_status "$pid" 3
+    [ "$status" = 0 ]
+    verdict "velorin-saver: every output unplugged (each layer surface closed) ends it with status 0 within 3 s" "$status"
+  elif [ "$(. /etc/os-release 2>/dev/null && echo "${ID:-} ${VERSION_ID:-}")" = "debian 12" ]; then
+    # Named so in CI too: Debian 12's sway is 1.7.
+    not_applicable "velorin-saver: every output unplugged ends it with status 0" \
+      "needs Debian 13 (sway $(sway --version | awk '{ print $3 }') can neither unplug nor disable a headless output)"
+  else
+    skip "velorin-saver: every output unplugged ends it with status 0" "sway left an output after unplugging each"
+  fi
+else
+  not_ok "velorin-saver: the output shows dots within 10 s, before its outputs go"
+fi
+end_run "$pid"
 
 # ---------------------------------------------------------------------------
 # A compositor without layer shell (weston's headless backend): one line

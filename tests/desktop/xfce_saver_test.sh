@@ -29,15 +29,10 @@
 
 set -u
 
-if [ $# -ne 2 ] || [ ! -d "$1" ] || [ ! -x "$2" ]; then
-  echo "usage: $0 <build-dir> <frame_match>" >&2
-  exit 2
-fi
-build=$1
-matcher=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-width=640 height=480
-programs=(velorin plenwick)
+# shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
+source "$here/saver_fixtures.sh"
+desktop_saver_arguments "$@"
 
 # --- Outside: the install, then the namespace and the session bus ----------------
 if [ "${XFCE_SAVER_TEST_ROOT:-}" = "" ]; then
@@ -88,8 +83,6 @@ exec 1>&3 3>&-
 root=$XFCE_SAVER_TEST_ROOT
 # shellcheck source-path=SCRIPTDIR source=../harness/harness.sh
 source "$here/../harness/harness.sh"
-# shellcheck source-path=SCRIPTDIR source=saver_fixtures.sh
-source "$here/saver_fixtures.sh"
 make_artifacts xfce-saver
 
 saver_dir=/usr/libexec/xscreensaver
