@@ -42,6 +42,14 @@ class PresentPlan {
   static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
   const std::vector<PixelRect>& Plan(const DirtyRegion& dirty, std::size_t most = kMostRectangles);
 
+  // The most damage rectangles a Wayland commit reports: none, the tightest
+  // cover. wlroots 0.18 (sway 1.10, labwc) repaints a commit's damage as
+  // given, so every pixel outside the changes costs it, and the number of
+  // rectangles hardly does; older wlroots (sway 1.7) repaint the bounding
+  // box of more than 20 gathered over its buffers' age, which a limit of 6 a
+  // commit avoided there, at the price of the pixels those 6 cover needlessly.
+  static constexpr std::size_t kCompositorDamage = kUnlimited;
+
  private:
   // Step 1 with cells of `cell` pixels, from `from` into planned_.
   template <typename Rects>

@@ -31,17 +31,15 @@
 // buffer made black is brought up to date by copying only what the canvas
 // may have that is not black (its ink). The damage of a
 // commit is the plan's rectangles since the previous commit, at most
-// kDamageRectangles. No Wayland here: the port makes the buffers and sends
+// kDamageRectangles; changes gathered over several presents are planned
+// again, so that they stay as tight as one frame's. No Wayland here: the port makes the buffers and sends
 // the requests; this says which buffer and which pixels.
 class BufferRing {
  public:
   static constexpr std::size_t kMostBuffers = 2;
-  // Damage rectangles a commit has at most. A compositor that reuses its
-  // own buffers (wlroots) repaints the damage of every commit since it last
-  // drew into the buffer at hand, two or three commits' worth, and falls
-  // back to their bounding box beyond 20 rectangles: a few a commit keep
-  // that union under 20.
-  static constexpr std::size_t kDamageRectangles = 6;
+  // Damage rectangles a commit has at most (the present plan's rule for
+  // compositors).
+  static constexpr std::size_t kDamageRectangles = PresentPlan::kCompositorDamage;
 
   // A new size: every buffer is dropped (the port destroys its own), and the
   // next commit damages the whole area. `spare`: the byte above the colour
@@ -115,6 +113,9 @@ class BufferRing {
   };
   void Copy(Slot& slot, const PixelRect& rect, const Canvas& canvas, bool lit_only);
   void AddStale(const PixelRect& rect);
+  // Joins the rectangles gathered since the last commit where `coming` more
+  // would not fit.
+  void MakeRoomSinceCommit(std::size_t coming);
   int width_ = 0;
   int height_ = 0;
   std::array<Slot, kMostBuffers> slots_{};
