@@ -59,8 +59,12 @@ class PresentPlan {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<PixelRect> cells_;  // enough for the smallest cells
-  std::vector<std::size_t> touched_;  // the cells step 1 put a box in
+  // Step 1's rectangles, each with the cell (in reading order) it starts in.
+  struct Binned {
+    long long cell;
+    PixelRect rect;
+  };
+  std::vector<Binned> binned_;
   std::vector<PixelRect> planned_;
   std::vector<PixelRect> coarser_;
   // Step 3's bookkeeping: each box's cheapest later partner, its cost, and
