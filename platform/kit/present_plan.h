@@ -42,13 +42,13 @@ class PresentPlan {
   static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
   const std::vector<PixelRect>& Plan(const DirtyRegion& dirty, std::size_t most = kMostRectangles);
 
-  // The most damage rectangles a Wayland commit reports: none, the tightest
-  // cover. wlroots 0.18 (sway 1.10, labwc) repaints a commit's damage as
-  // given, so every pixel outside the changes costs it, and the number of
-  // rectangles hardly does; older wlroots (sway 1.7) repaint the bounding
-  // box of more than 20 gathered over its buffers' age, which a limit of 6 a
-  // commit avoided there, at the price of the pixels those 6 cover needlessly.
-  static constexpr std::size_t kCompositorDamage = kUnlimited;
+  // The most damage rectangles a Wayland commit reports. wlroots repaints,
+  // for a buffer of its own, the damage of every commit since it last drew
+  // into that buffer, and the bounding box of more than 20 rectangles: a few
+  // a commit keep that union under 20. Measured against the tightest cover
+  // (some 100 rectangles a Velorin frame) in the same rounds, the 6 cost
+  // sway less on sway 1.7 and on sway 1.10 (wlroots 0.18) alike.
+  static constexpr std::size_t kCompositorDamage = 6;
 
  private:
   // Step 1 with cells of `cell` pixels, from `from` into planned_.

@@ -84,33 +84,14 @@ void BufferRing::Changed(const DirtyRegion& changed, const std::vector<PixelRect
     const PixelRect clipped = Intersection(rect, bounds);
     if (!clipped.Empty()) AddStale(clipped);
   }
-  MakeRoomSinceCommit(planned.size());
   for (const PixelRect& rect : planned) {
     const PixelRect clipped = Intersection(rect, bounds);
     if (!clipped.Empty()) since_commit_.Add(clipped);
   }
 }
 
-void BufferRing::MakeRoomSinceCommit(std::size_t coming) {
-  // Presents waiting for one commit gather their rectangles; a full region
-  // would become its bounding box, a repaint of most of the window. The
-  // gathered ones are joined into their tightest cover first, which folds a
-  // moving dot's rectangles of consecutive frames into one; changes spread
-  // too widely for that are merged into the room the coming ones leave, the
-  // cheapest joins first.
-  constexpr std::size_t kRoom = DirtyRegion::kCapacity;
-  if (since_commit_.Count() + coming <= kRoom) return;
-  for (const std::size_t most : {PresentPlan::kUnlimited, coming < kRoom ? kRoom - coming : 1}) {
-    const std::vector<PixelRect>& joined = plan_.Plan(since_commit_, most);
-    since_commit_.Clear();
-    for (const PixelRect& rect : joined) since_commit_.Add(rect);
-    if (since_commit_.Count() + coming <= DirtyRegion::kCapacity) return;
-  }
-}
-
 void BufferRing::Changed(const std::vector<PixelRect>& rects) {
   const PixelRect bounds{0, 0, width_, height_};
-  MakeRoomSinceCommit(rects.size());
   for (const PixelRect& rect : rects) {
     const PixelRect clipped = Intersection(rect, bounds);
     if (clipped.Empty()) continue;

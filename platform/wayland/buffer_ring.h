@@ -31,8 +31,7 @@
 // buffer made black is brought up to date by copying only what the canvas
 // may have that is not black (its ink). The damage of a
 // commit is the plan's rectangles since the previous commit, at most
-// kDamageRectangles; changes gathered over several presents are planned
-// again, so that they stay as tight as one frame's. No Wayland here: the port makes the buffers and sends
+// kDamageRectangles. No Wayland here: the port makes the buffers and sends
 // the requests; this says which buffer and which pixels.
 class BufferRing {
  public:
@@ -113,9 +112,6 @@ class BufferRing {
   };
   void Copy(Slot& slot, const PixelRect& rect, const Canvas& canvas, bool lit_only);
   void AddStale(const PixelRect& rect);
-  // Joins the rectangles gathered since the last commit where `coming` more
-  // would not fit.
-  void MakeRoomSinceCommit(std::size_t coming);
   int width_ = 0;
   int height_ = 0;
   std::array<Slot, kMostBuffers> slots_{};
