@@ -6,44 +6,49 @@
 void PresentPlan::Resize(int width, int height) {
   width_ = width;
   height_ = height;
-  const int columns = (width + kCell - 1) / kCell;
-  const int rows = (height + kCell - 1) / kCell;
-  cells_.assign(static_cast<std::size_t>(columns) * rows, PixelRect{});
+  // Every step gives at most as many boxes as it is given, and a plan starts
+  // from a dirty region's rectangles (or a gathered region's cover of them).
+  const std::size_t most = DirtyRegion::kCapacity;
+  binned_.clear();
+  binned_.reserve(most);
   planned_.clear();
-  planned_.reserve(cells_.size() + DirtyRegion::kCapacity);
+  planned_.reserve(most);
   coarser_.clear();
-  coarser_.reserve(planned_.capacity());
-  partner_.reserve(planned_.capacity());
-  cost_.reserve(planned_.capacity());
-  alive_.reserve(planned_.capacity());
-  touched_.clear();
-  touched_.reserve(planned_.capacity());
+  coarser_.reserve(most);
+  partner_.reserve(most);
+  cost_.reserve(most);
+  alive_.reserve(most);
 }
 
 template <typename Rects>
 void PresentPlan::Bin(const Rects& from, int cell) {
-  const int columns = (width_ + cell - 1) / cell;
+  const long long columns = (width_ + cell - 1) / cell;
   const long long cell_area = static_cast<long long>(cell) * cell;
   const PixelRect bounds{0, 0, width_, height_};
   planned_.clear();
-  touched_.clear();
+  // Each rectangle keyed by the cell it starts in, in reading order, and
+  // sorted by that key: the boxes of the cells come out in reading order.
+  // Sorting the few hundred rectangles of a frame touches only them, where
+  // a grid of cells (32,400 of them at 3840x2160) put each in a cache line
+  // of its own, a miss apiece after the wait between ticks.
+  binned_.clear();
   for (const PixelRect& rect : from) {
     const PixelRect clipped = Intersection(rect, bounds);
     if (clipped.Empty()) continue;
-    const std::size_t at = static_cast<std::size_t>(clipped.y / cell) * columns + clipped.x / cell;
-    PixelRect& box = cells_[at];
-    if (box.Empty()) touched_.push_back(at);
-    box = Union(box, clipped);
+    binned_.push_back({(clipped.y / cell) * columns + clipped.x / cell, clipped});
   }
-  // Only the cells something landed in, in reading order: a frame touches a
-  // few hundred of the 8,000 cells of a 1080p screen, and visiting them all
-  // cost more than the rest of the plan.
-  std::sort(touched_.begin(), touched_.end());
+  std::sort(binned_.begin(), binned_.end(),
+            [](const Binned& a, const Binned& b) { return a.cell < b.cell; });
   PixelRect pending{};
-  std::size_t pending_row = 0;
-  for (const std::size_t at : touched_) {
-    PixelRect& box = cells_[at];
-    const std::size_t row = at / static_cast<std::size_t>(columns);
+  long long pending_row = 0;
+  for (std::size_t i = 0; i < binned_.size();) {
+    // The bounding box of the rectangles starting in this cell.
+    const long long at = binned_[i].cell;
+    PixelRect box = binned_[i].rect;
+    for (++i; i < binned_.size() && binned_[i].cell == at; ++i) box = Union(box, binned_[i].rect);
+    // Neighbouring boxes along a row of cells join while that wastes fewer
+    // pixels than one cell holds.
+    const long long row = at / columns;
     if (!pending.Empty() && row != pending_row) {
       planned_.push_back(pending);
       pending = {};
@@ -56,7 +61,6 @@ void PresentPlan::Bin(const Rects& from, int cell) {
     } else {
       pending = joined;
     }
-    box = {};
   }
   if (!pending.Empty()) planned_.push_back(pending);
 }

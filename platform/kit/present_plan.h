@@ -44,6 +44,14 @@ class PresentPlan {
   static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
   const std::vector<PixelRect>& Plan(const DirtyRegion& dirty, std::size_t most = kMostRectangles);
 
+  // The most damage rectangles a Wayland commit reports. wlroots repaints,
+  // for a buffer of its own, the damage of every commit since it last drew
+  // into that buffer, and the bounding box of more than 20 rectangles: a few
+  // a commit keep that union under 20. Measured against the tightest cover
+  // (some 100 rectangles a Velorin frame) in the same rounds, the 6 cost
+  // sway less on sway 1.7 and on sway 1.10 (wlroots 0.18) alike.
+  static constexpr std::size_t kCompositorDamage = 6;
+
  private:
   // Step 1 with cells of `cell` pixels, from `from` into planned_.
   template <typename Rects>
@@ -53,8 +61,12 @@ class PresentPlan {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<PixelRect> cells_;  // enough for the smallest cells
-  std::vector<std::size_t> touched_;  // the cells step 1 put a box in
+  // Step 1's rectangles, each with the cell (in reading order) it starts in.
+  struct Binned {
+    long long cell;
+    PixelRect rect;
+  };
+  std::vector<Binned> binned_;
   std::vector<PixelRect> planned_;
   std::vector<PixelRect> coarser_;
   // Step 3's bookkeeping: each box's cheapest later partner, its cost, and

@@ -36,12 +36,9 @@
 class BufferRing {
  public:
   static constexpr std::size_t kMostBuffers = 2;
-  // Damage rectangles a commit has at most. A compositor that reuses its
-  // own buffers (wlroots) repaints the damage of every commit since it last
-  // drew into the buffer at hand, two or three commits' worth, and falls
-  // back to their bounding box beyond 20 rectangles: a few a commit keep
-  // that union under 20.
-  static constexpr std::size_t kDamageRectangles = 6;
+  // Damage rectangles a commit has at most (the present plan's rule for
+  // compositors).
+  static constexpr std::size_t kDamageRectangles = PresentPlan::kCompositorDamage;
 
   // A new size: every buffer is dropped (the port destroys its own), and the
   // next commit damages the whole area. `spare`: the byte above the colour
