@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/x11/placement.h"
-#include "platform/x11/window_manager.h"
+#include "platform/x11/monitor_geometry.h"
 
 namespace {
 
@@ -28,6 +28,14 @@ struct Manner {
   bool answers = true;             // it acts on requests at all
   bool states_kept = true;         // a granted maximize shows in the window's state
   WindowFrame frame{1, 20, 1, 1};
+  // What a maximize covers, frame included, and the work area it publishes
+  // (or, where it publishes none, the one worked out from the struts).
+  PixelRect maximize_area = kWorkArea;
+  PixelRect work_area = kWorkArea;
+  // With the size fixed it still offers to maximize the window, and does so
+  // when asked, or passes over the request.
+  bool allows_maximize_when_fixed = false;
+  bool regrants_when_fixed = false;
 };
 
 // The window manager and the window it manages, in one; with none present
@@ -52,9 +60,11 @@ class StandIn final : public PlacementPeer {
 
   bool Present() const override { return present; }
   bool SupportsMaximized() const override { return present && manner.supports_maximized; }
-  PixelRect WorkArea(const PixelRect& /*window*/) const override { return present ? kWorkArea : kScreen; }
-  // Like openbox: a window fixed at one size may not be maximized.
-  bool AllowsMaximize() const override { return !fixed.has_value(); }
+  PixelRect MonitorOf(const PixelRect& /*window*/) const override { return kScreen; }
+  PixelRect WorkArea(const PixelRect& /*window*/) const override { return present ? manner.work_area : kScreen; }
+  // Like openbox: a window fixed at one size may not be maximized, unless
+  // the manner says otherwise.
+  bool AllowsMaximize() const override { return !fixed.has_value() || manner.allows_maximize_when_fixed; }
   bool ReportsMaximized() const override { return state_maximized; }
   void Place(int x, int y, int width, int height) const override {
     if (present && !manner.answers) return;
@@ -71,13 +81,20 @@ class StandIn final : public PlacementPeer {
     if (!present) return;
     if (afresh) state_maximized = false;
     if (!manner.answers) return;
+    if (fixed && manner.allows_maximize_when_fixed) {
+      if (!manner.regrants_when_fixed) return;
+      state_maximized = true;
+      client = {manner.maximize_area.x + frame.left, manner.maximize_area.y + frame.top, fixed->width, fixed->height};
+      return;
+    }
     // What a window manager without the states does with the request: it
     // leaves it in the window's state (i3).
     state_maximized = true;
     if (!manner.supports_maximized || !manner.grants_maximize || fixed) return;
     state_maximized = manner.states_kept;
-    client = {kWorkArea.x + frame.left, kWorkArea.y + frame.top, kWorkArea.width - frame.left - frame.right,
-              kWorkArea.height - frame.top - frame.bottom};
+    const PixelRect& area = manner.maximize_area;
+    client = {area.x + frame.left, area.y + frame.top, area.width - frame.left - frame.right,
+              area.height - frame.top - frame.bottom};
   }
 
   PixelRect Outer() const {
@@ -88,23 +105,19 @@ class StandIn final : public PlacementPeer {
 
 // What a run of the placement came to.
 struct Outcome {
-  std::optional<std::int64_t> sized_at;    // HasSize first true: the first frame is drawn
-  std::optional<std::int64_t> settled_at;  // Settle first true
+  std::optional<std::int64_t> settled_at;  // Settled first true
 };
 
 // Runs the port's loop for `duration`, a pass every 10 ms as events would
-// come: the window as it is now, the steps due, keeping it in place. `event`
-// is called at each pass before the placement sees the window.
+// come: the window as it is now, and the step due. `event` is called at each
+// pass before the placement sees the window.
 Outcome Drive(MaximizedPlacement& placement, StandIn& wm, std::int64_t from, std::int64_t duration,
             const std::function<void(std::int64_t)>& event = {}) {
   Outcome outcome;
   for (std::int64_t now = from; now <= from + duration; now += 10 * kMs) {
     if (event) event(now);
-    placement.Seen(now, wm.client, wm.frame);
-    const bool settled = placement.Settle(now);
-    if (settled && !outcome.settled_at) outcome.settled_at = now - from;
-    if ((settled || placement.HasSize()) && !outcome.sized_at) outcome.sized_at = now - from;
-    placement.Keep(now);
+    placement.Follow(now, wm.client, wm.frame);
+    if (placement.Settled() && !outcome.settled_at) outcome.settled_at = now - from;
   }
   return outcome;
 }
@@ -114,8 +127,7 @@ Outcome Drive(MaximizedPlacement& placement, StandIn& wm, std::int64_t from, std
 // placement starts at the normal size.
 void Map(MaximizedPlacement& placement, StandIn& wm) {
   wm.state_maximized = wm.present;
-  placement.Seen(0, wm.client, wm.frame);
-  placement.Start(0, wm.client.width, wm.client.height);
+  placement.Mapped(0, wm.client, wm.frame);
 }
 
 const Manner kGrants{};  // openbox, xfwm4, fluxbox: maximizes over the work area
@@ -133,23 +145,22 @@ struct Row {
   std::optional<Manner> at_map;  // none: no window manager when the window is mapped
   std::optional<Manner> later;   // one arriving at 1 s (or replacing the first)
   PixelRect outer;               // where the frame must end up
-  std::int64_t sized_within;     // when the first frame may be drawn at the latest
 };
 
 TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindowManager) {
   const Row rows[] = {
-      {"no window manager: the window fills the screen itself", std::nullopt, std::nullopt, kScreen, 0},
-      {"one that maximizes it", kGrants, std::nullopt, kWorkArea, 0},
-      {"fvwm: maximized without the states in the window's state", kStatesDropped, std::nullopt, kWorkArea, 0},
+      {"no window manager: the window fills the screen itself", std::nullopt, std::nullopt, kScreen},
+      {"one that maximizes it", kGrants, std::nullopt, kWorkArea},
+      {"fvwm: maximized without the states in the window's state", kStatesDropped, std::nullopt, kWorkArea},
       {"i3 4.22: no maximized states, the client area put at the corner asked", kTilingFloat, std::nullopt,
-       kWorkArea, 20 * kMs},
+       kWorkArea},
       {"i3 4.24: the states supported, a request for them left as asked", kTilingFloatReporting, std::nullopt,
-       kWorkArea, 300 * kMs},
-      {"herbstluftwm: the same with a wider frame", kTilingFloatWide, std::nullopt, kWorkArea, 20 * kMs},
-      {"one arriving later", std::nullopt, kGrants, kWorkArea, 0},
+       kWorkArea},
+      {"herbstluftwm: the same with a wider frame", kTilingFloatWide, std::nullopt, kWorkArea},
+      {"one arriving later", std::nullopt, kGrants, kWorkArea},
       {"one replaced by another with another frame", kGrants, Manner{true, true, false, true, true, {4, 24, 4, 4}},
-       kWorkArea, 0},
-      {"one replaced by i3", kGrants, kTilingFloat, kWorkArea, 0},
+       kWorkArea},
+      {"one replaced by i3", kGrants, kTilingFloat, kWorkArea},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -158,13 +169,10 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
     MaximizedPlacement placement(wm, true);
     Map(placement, wm);
     const Outcome first = Drive(placement, wm, 0, 1000 * kMs);
-    ASSERT_TRUE(first.sized_at.has_value());
-    EXPECT_LE(*first.sized_at, row.sized_within);
     ASSERT_TRUE(first.settled_at.has_value());
     if (row.later) {
       wm.Arrive(*row.later);
-      placement.Seen(1010 * kMs, wm.client, wm.frame);
-      placement.Restart(1010 * kMs, wm.client.width, wm.client.height);
+      placement.ManagerChanged(1010 * kMs, wm.client, wm.frame);
       Drive(placement, wm, 1010 * kMs, 6000 * kMs);
     } else {
       Drive(placement, wm, 1010 * kMs, 3000 * kMs);
