@@ -232,6 +232,100 @@ TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtI
   }
 }
 
+TEST(MaximizedPlacement, AResizeGrantedAgainstTheFixedSizeIsUndone) {
+  // Window Maker carries out another client's resize request (xdotool
+  // windowsize) on a maximized window whatever its size hints say, and
+  // keeps the maximized state.
+  StandIn wm;
+  wm.Arrive(kGrants);
+  MaximizedPlacement placement(wm, true);
+  Map(placement, wm);
+  Drive(placement, wm, 0, 1000 * kMs);
+  ASSERT_TRUE(wm.state_maximized);
+  const PixelRect granted = wm.client;
+  wm.client = {wm.client.x, wm.client.y, 600, 400};
+  Drive(placement, wm, 1010 * kMs, 1000 * kMs);
+  EXPECT_EQ(wm.client, granted) << "client at " << wm.client.x << "," << wm.client.y << " " << wm.client.width << "x"
+                                << wm.client.height;
+}
+
+TEST(MaximizedPlacement, AnUnmaximizeComesBackOverWhatTheGrantCovered) {
+  // A user's unmaximize (wmctrl -b remove,maximized_vert,maximized_horz)
+  // moves the window to its restore position at the fixed size.
+  const PixelRect shelf_clear{0, 0, 1280, 760};  // a 40 px shelf along the bottom, no strut
+  Manner icewm = kGrants;
+  icewm.allows_maximize_when_fixed = icewm.regrants_when_fixed = true;
+  Manner ctwm_passing_over = kGrants;  // now and then it leaves the request unanswered
+  ctwm_passing_over.allows_maximize_when_fixed = true;
+  Manner enlightenment = ctwm_passing_over;  // no _NET_WORKAREA, and its shelf reserves nothing
+  enlightenment.maximize_area = shelf_clear;
+  enlightenment.work_area = kScreen;
+  Manner enlightenment_regrants = enlightenment;
+  enlightenment_regrants.regrants_when_fixed = true;
+  struct Case {
+    const char* name;
+    Manner manner;
+    PixelRect outer;
+  };
+  const Case cases[] = {
+      {"maximized again when asked", icewm, kWorkArea},
+      {"the request passed over", ctwm_passing_over, kWorkArea},
+      {"a shelf that is no strut, maximized again", enlightenment_regrants, shelf_clear},
+      {"a shelf that is no strut, the request passed over", enlightenment, shelf_clear},
+      {"maximizing no longer allowed (openbox)", kGrants, kWorkArea},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    wm.Arrive(c.manner);
+    MaximizedPlacement placement(wm, true);
+    Map(placement, wm);
+    Drive(placement, wm, 0, 1000 * kMs);
+    ASSERT_EQ(wm.Outer(), c.outer);
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(round);
+      const std::int64_t at = (1 + 3 * round) * 1000 * kMs;
+      wm.state_maximized = false;
+      wm.client = {429, 268, wm.client.width, wm.client.height};
+      Drive(placement, wm, at, 2500 * kMs);
+      EXPECT_EQ(wm.Outer(), c.outer) << "frame at " << wm.Outer().x << "," << wm.Outer().y << " "
+                                     << wm.Outer().width << "x" << wm.Outer().height;
+    }
+  }
+}
+
+TEST(MaximizedPlacement, AManagerAdoptingTheWindowWithTheStateLeftAsAskedGrantsNothing) {
+  // i3 4.24 started while the window runs: the states in its _NET_SUPPORTED,
+  // the window's own maximized state left in place, and the window floated
+  // at a size of its own, which is no maximize.
+  struct Case {
+    const char* name;
+    PixelRect floated;
+  };
+  const Case cases[] = {
+      {"floated at a small size", {429, 268, 421, 264}},
+      {"floated at the screen's size, off its edges", {429, 268, 1280, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    MaximizedPlacement placement(wm, true);
+    Map(placement, wm);
+    Drive(placement, wm, 0, 1000 * kMs);
+    ASSERT_EQ(wm.Outer(), kScreen);
+    wm.Arrive(kTilingFloatReporting);
+    wm.state_maximized = true;
+    wm.fixed.reset();
+    wm.client = c.floated;
+    placement.ManagerChanged(1010 * kMs, wm.client, wm.frame);
+    Drive(placement, wm, 1010 * kMs, 6000 * kMs);
+    EXPECT_EQ(wm.Outer(), kWorkArea) << "frame at " << wm.Outer().x << "," << wm.Outer().y << " "
+                                     << wm.Outer().width << "x" << wm.Outer().height;
+    ASSERT_TRUE(wm.fixed.has_value());
+    EXPECT_EQ(wm.fixed->width, wm.client.width);
+  }
+}
+
 TEST(MaximizedPlacement, TakesTheMeasuredOffsetOffOnceAndKeepsItForLaterFills) {
   StandIn wm;
   wm.Arrive(kTilingFloat);
