@@ -43,6 +43,7 @@ void MaximizedPlacement::Begin(std::int64_t now, bool adopted) {
   area_changed_ = false;
   refilled_ = false;
   grant_ = {};
+  granted_client_ = {};
   acted_on_ = {};
   reference_width_ = client_.width;
   reference_height_ = client_.height;
@@ -173,6 +174,7 @@ void MaximizedPlacement::Hold() {
   fixed_width_ = client_.width;
   fixed_height_ = client_.height;
   wm_.FixSize(fixed_width_, fixed_height_);
+  granted_client_ = client_;
   grant_ = Outer();
   target_ = grant_;
   acted_on_ = grant_;
@@ -246,10 +248,20 @@ void MaximizedPlacement::FollowHeld(std::int64_t now) {
   const PixelRect outer = Outer();
   if (outer == acted_on_) return;
   acted_on_ = outer;
+  if (client_ == granted_client_) {
+    // The client area is where the grant put it: the frame extents came
+    // after the size (Enlightenment), or the frame changed with the state.
+    // Some window managers take the maximized state away once the size is
+    // fixed and leave the window where it is (Enlightenment): nothing to undo.
+    grant_ = outer;
+    target_ = outer;
+    return;
+  }
   if (wm_.ReportsMaximized()) {
     if (client_.width == fixed_width_ && client_.height == fixed_height_) {
       // Still maximized at its size: where the window manager puts it is its
-      // place (the frame extents may have come after the size).
+      // place.
+      granted_client_ = client_;
       grant_ = outer;
       target_ = outer;
       return;
@@ -260,9 +272,9 @@ void MaximizedPlacement::FollowHeld(std::int64_t now) {
     return;
   }
   if (wm_.AllowsMaximize()) {
-    // The maximized state was taken away (a user's unmaximize, which icewm
-    // carries out at the fixed size): asked for again, it puts the window
-    // back where the window manager had it.
+    // The maximized state was taken away and the window moved (a user's
+    // unmaximize, which icewm carries out at the fixed size): asked for
+    // again, it puts the window back where the window manager had it.
     wm_.AskMaximized(false);
     state_ = State::AwaitingReturn;
     asked_at_ = now;

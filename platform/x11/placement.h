@@ -63,6 +63,8 @@ class PlacementPeer {
 //   AwaitingFill      the size asked elsewhere, the first time   ask again less that offset          AwaitingFill
 //   AwaitingFill      not there in time, the first time          ask again                           AwaitingFill
 //   AwaitingFill      not there in time again                    keep what it has                    Filled
+//   HeldMaximized     the client area where the grant put it,    the grant's rectangle is the frame  HeldMaximized
+//                     another frame or no state                  round it
 //   HeldMaximized     moved, still maximized at its size        the new place is the grant's        HeldMaximized
 //   HeldMaximized     another size (granted against the fixed    put back at the grant               HeldMaximized
 //                     one)
@@ -156,6 +158,8 @@ class MaximizedPlacement {
   // The outer rectangle, frame included, that this window manager's
   // maximize gave; empty when it gave none.
   PixelRect grant_;
+  // The client area as the grant left it.
+  PixelRect granted_client_;
   // Where the outer rectangle belongs.
   PixelRect target_;
   // The last fill asked for: the corner and the client area's size.

@@ -2,8 +2,10 @@
 # A private X session under one of the window managers the desktop windows
 # are tried under, or under none: openbox, metacity, xfwm4 with xfce4-panel,
 # icewm (with its taskbar), mutter in X11 mode, i3 (with i3bar), herbstluftwm, awesome
-# (with its bar), fvwm, fluxbox (with its toolbar), and openbox-picom:
-# openbox with picom compositing. Each session has a session
+# (with its bar), fvwm, fluxbox (with its toolbar), openbox-picom: openbox
+# with picom compositing, Window Maker (wmaker), ctwm, matchbox,
+# Enlightenment (its packaged "standard" profile, so that it starts without
+# its wizard) and twm, the last four with their packaged settings. Each session has a session
 # bus of its own (xfwm4, its panel and mutter talk over it). A window manager
 # can also arrive later on the running session, or replace the one running.
 #
@@ -31,6 +33,8 @@ wm_commands() {
     none) echo Xvfb ;;
     xfwm4) echo Xvfb xfwm4 xfce4-panel dbus-launch ;;
     openbox-picom) echo Xvfb openbox picom dbus-launch ;;
+    matchbox) echo Xvfb matchbox-window-manager dbus-launch ;;
+    enlightenment) echo Xvfb enlightenment_start dbus-launch ;;
     *) echo Xvfb "$1" dbus-launch ;;
   esac
 }
@@ -78,6 +82,17 @@ RULES
       echo "background: none" >"$WM_SESSION_DIR/.fluxbox/overlay"
       HOME=$WM_SESSION_DIR fluxbox >>"$log" 2>&1 &
       ;;
+    # Those that keep their settings under HOME get the session's own, so
+    # that they start from their packaged defaults.
+    wmaker) HOME=$WM_SESSION_DIR wmaker >>"$log" 2>&1 & ;;
+    ctwm) HOME=$WM_SESSION_DIR ctwm ${2:+"$2"} >>"$log" 2>&1 & ;;
+    twm) HOME=$WM_SESSION_DIR twm >>"$log" 2>&1 & ;;
+    matchbox) matchbox-window-manager >>"$log" 2>&1 & ;;
+    enlightenment)
+      mkdir -p "$WM_SESSION_DIR/.e/e/config"
+      cp -r /usr/share/enlightenment/data/config/standard "$WM_SESSION_DIR/.e/e/config/"
+      HOME=$WM_SESSION_DIR enlightenment_start -profile standard >>"$log" 2>&1 &
+      ;;
     *) echo "wm_session: unknown window manager '$1'" >&2; return 1 ;;
   esac
   wm_main=$!
@@ -103,10 +118,36 @@ _wm_bar_shown() { [ -n "$(xdotool search --onlyvisible --class '^i3bar$' 2>/dev/
 # _NET_WM_CM_S0 with, named after it, is there).
 _wm_compositing() { [ -n "$(xdotool search --name '^picom$' 2>/dev/null)" ]; }
 
+# _wm_frames_probe: 0 once a window placed by its program (twm places any
+# other by hand, waiting for a click) is framed: its parent is not the root.
+_wm_frames_probe() {
+  local probe parent
+  probe=$(xdotool search --classname wm-session-probe 2>/dev/null | head -n 1)
+  [ -n "$probe" ] || return 1
+  parent=$(xwininfo -tree -id "$probe" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+  [ -n "$parent" ] && [ "$parent" != "$(xwininfo -root 2>/dev/null | awk '/Window id:/ { print $4 }')" ]
+}
+
+# _wm_ready_without_check PID: twm, which has no EWMH check window: 0 once
+# it frames a new window.
+_wm_ready_without_check() {
+  local probe ready
+  xmessage -name wm-session-probe -geometry +0+0 -timeout 30 "" >/dev/null 2>&1 &
+  probe=$!
+  wait_until 10 _wm_frames_probe
+  ready=$?
+  end_runs "$probe"
+  [ "$ready" = 0 ] && kill -0 "$1" 2>/dev/null
+}
+
 # _wm_ready WM PID BEFORE: 0 once WM (PID) manages the screen with a check
 # window other than BEFORE, maps new windows, and (xfwm4, icewm) its panel
 # has taken its part of the screen; up to about 20 s.
 _wm_ready() {
+  if [ "$1" = twm ]; then
+    _wm_ready_without_check "$2"
+    return
+  fi
   wait_until 10 _xsession_managed "$2" "$3" && kill -0 "$2" 2>/dev/null && _xsession_wm_ready || return 1
   case $1 in
     xfwm4)
