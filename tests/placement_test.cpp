@@ -232,21 +232,33 @@ TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtI
   }
 }
 
-TEST(MaximizedPlacement, AResizeGrantedAgainstTheFixedSizeIsUndone) {
+TEST(MaximizedPlacement, AMaximizedWindowPutElsewhereByTheManagerIsPutBack) {
   // Window Maker carries out another client's resize request (xdotool
   // windowsize) on a maximized window whatever its size hints say, and
-  // keeps the maximized state.
-  StandIn wm;
-  wm.Arrive(kGrants);
-  MaximizedPlacement placement(wm, true);
-  Map(placement, wm);
-  Drive(placement, wm, 0, 1000 * kMs);
-  ASSERT_TRUE(wm.state_maximized);
-  const PixelRect granted = wm.client;
-  wm.client = {wm.client.x, wm.client.y, 600, 400};
-  Drive(placement, wm, 1010 * kMs, 1000 * kMs);
-  EXPECT_EQ(wm.client, granted) << "client at " << wm.client.x << "," << wm.client.y << " " << wm.client.width << "x"
-                                << wm.client.height;
+  // unshades one a pixel higher than it was; both keep the maximized state.
+  struct Case {
+    const char* name;
+    int dx, dy, width, height;  // what the window manager does to the client area
+  };
+  const Case cases[] = {
+      {"resized against the fixed size", 0, 0, 600, 400},
+      {"moved a pixel up at its size", 0, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    wm.Arrive(kGrants);
+    MaximizedPlacement placement(wm, true);
+    Map(placement, wm);
+    Drive(placement, wm, 0, 1000 * kMs);
+    ASSERT_TRUE(wm.state_maximized);
+    const PixelRect granted = wm.client;
+    wm.client = {wm.client.x + c.dx, wm.client.y + c.dy, c.width > 0 ? c.width : wm.client.width,
+                 c.height > 0 ? c.height : wm.client.height};
+    Drive(placement, wm, 1010 * kMs, 1000 * kMs);
+    EXPECT_EQ(wm.client, granted) << "client at " << wm.client.x << "," << wm.client.y << " " << wm.client.width
+                                  << "x" << wm.client.height;
+  }
 }
 
 TEST(MaximizedPlacement, AnUnmaximizeComesBackOverWhatTheGrantCovered) {
@@ -324,6 +336,25 @@ TEST(MaximizedPlacement, AManagerAdoptingTheWindowWithTheStateLeftAsAskedGrantsN
     ASSERT_TRUE(wm.fixed.has_value());
     EXPECT_EQ(wm.fixed->width, wm.client.width);
   }
+}
+
+TEST(MaximizedPlacement, ABarThatComesAfterTheManagerIsLeftClear) {
+  // i3 publishes no work area; its bar comes a moment after it adopts the
+  // window and only its strut says what it takes.
+  StandIn wm;
+  MaximizedPlacement placement(wm, true);
+  Map(placement, wm);
+  Drive(placement, wm, 0, 1000 * kMs);
+  ASSERT_EQ(wm.Outer(), kScreen);
+  Manner i3 = kTilingFloat;
+  i3.work_area = kScreen;
+  wm.Arrive(i3);
+  placement.ManagerChanged(1010 * kMs, wm.client, wm.frame);
+  Drive(placement, wm, 1010 * kMs, 6000 * kMs, [&](std::int64_t now) {
+    if (now >= 1500 * kMs) wm.manner.work_area = kWorkArea;
+  });
+  EXPECT_EQ(wm.Outer(), kWorkArea) << "frame at " << wm.Outer().x << "," << wm.Outer().y << " " << wm.Outer().width
+                                   << "x" << wm.Outer().height;
 }
 
 TEST(MaximizedPlacement, TakesTheMeasuredOffsetOffOnceAndKeepsItForLaterFills) {

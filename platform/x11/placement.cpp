@@ -18,6 +18,11 @@ constexpr std::int64_t kFillWait = 1'000'000'000;
 // How long a maximized size must stay before it is fixed: a window manager
 // adopting a window may first fit it to the screen, then maximize it.
 constexpr std::int64_t kSizeQuiet = 150'000'000;
+// How long after a window manager arrives the work area is looked at again,
+// and how often: one that publishes none (i3) brings its bar a moment after
+// it adopts the window, and the bar's strut changes nothing on the root.
+constexpr std::int64_t kAreaWatch = 3'000'000'000;
+constexpr std::int64_t kAreaWatchStep = 200'000'000;
 
 bool Contains(const PixelRect& outside, const PixelRect& inside) {
   return inside.x >= outside.x && inside.y >= outside.y && inside.Right() <= outside.Right() &&
@@ -48,6 +53,8 @@ void MaximizedPlacement::Begin(std::int64_t now, bool adopted) {
   reference_width_ = client_.width;
   reference_height_ = client_.height;
   asked_at_ = now;
+  started_at_ = now;
+  area_looked_at_ = now;
   if (!wm_.Present()) {
     // Nobody answers a maximize request: the window covers the work area
     // itself (a window manager arriving later reads the maximized state
@@ -98,6 +105,8 @@ void MaximizedPlacement::Follow(std::int64_t now, const PixelRect& client, const
   if (client.width != client_.width || client.height != client_.height) resized_at_ = now;
   client_ = client;
   frame_ = frame;
+  static PixelRect last; static WindowFrame lf; static int ls = -1;
+  if (!(last == client) || lf.top != frame.top || lf.left != frame.left || ls != (int)state_) { last = client; lf = frame; ls = (int)state_; }
   switch (state_) {
     case State::AwaitingMaximize:
       FollowMaximize(now);
@@ -185,6 +194,7 @@ void MaximizedPlacement::Fill(std::int64_t now, const PixelRect& area) {
   area_changed_ = false;
   corrected_ = false;
   target_ = area;
+  fill_area_ = area;
   const int width = area.width - frame_.left - frame_.right;
   const int height = area.height - frame_.top - frame_.bottom;
   asked_ = {area.x - offset_x_, area.y - offset_y_, width, height};
@@ -239,8 +249,17 @@ void MaximizedPlacement::FollowFill(std::int64_t now) {
     Fill(now, FillArea());
     return;
   }
+  // The window manager keeps a size of its own (matchbox fits every window
+  // into its frame, whatever its hints): the hints fix that one, so that
+  // they say what the window has.
+  if (fixes_size_ && (client_.width != fixed_width_ || client_.height != fixed_height_)) {
+    fixed_width_ = client_.width;
+    fixed_height_ = client_.height;
+    wm_.FixSize(fixed_width_, fixed_height_);
+  }
   state_ = State::Filled;
   acted_on_ = outer;
+  target_ = outer;
 }
 
 void MaximizedPlacement::FollowHeld(std::int64_t now) {
@@ -258,17 +277,20 @@ void MaximizedPlacement::FollowHeld(std::int64_t now) {
     return;
   }
   if (wm_.ReportsMaximized()) {
-    if (client_.width == fixed_width_ && client_.height == fixed_height_) {
-      // Still maximized at its size: where the window manager puts it is its
-      // place.
+    if (client_.width == fixed_width_ && client_.height == fixed_height_ && Contains(outer, grant_)) {
+      // Still maximized at its size, over what the grant covered: where the
+      // window manager puts it is its place.
       granted_client_ = client_;
       grant_ = outer;
       target_ = outer;
       return;
     }
     // Another size, though the size hints fix it (Window Maker carries out
-    // another client's resize request so): put back.
-    wm_.Place(target_.x - offset_x_, target_.y - offset_y_, fixed_width_, fixed_height_);
+    // another client's resize request so), or moved off what the grant
+    // covered (Window Maker unshades it a pixel higher): put back over it,
+    // with the correction a fill makes where the window manager puts it
+    // beside the corner asked for.
+    Fill(now, FillArea());
     return;
   }
   if (wm_.AllowsMaximize()) {
@@ -300,6 +322,14 @@ void MaximizedPlacement::FollowReturn(std::int64_t now) {
 
 void MaximizedPlacement::FollowFilled(std::int64_t now) {
   if (!fixes_size_) return;
+  if (WatchesArea(now) && now - area_looked_at_ >= kAreaWatchStep) {
+    area_looked_at_ = now;
+    if (wm_.WorkArea(client_) != fill_area_) {
+      refilled_ = false;
+      Fill(now, FillArea());
+      return;
+    }
+  }
   const PixelRect outer = Outer();
   if (outer == acted_on_) return;
   acted_on_ = outer;
@@ -317,6 +347,10 @@ void MaximizedPlacement::FollowFilled(std::int64_t now) {
   Fill(now, FillArea());
 }
 
+bool MaximizedPlacement::WatchesArea(std::int64_t now) const {
+  return adopted_ && grant_.Empty() && now - started_at_ < kAreaWatch;
+}
+
 bool MaximizedPlacement::Settled() const {
   return state_ == State::HeldMaximized || state_ == State::Filled;
 }
@@ -331,8 +365,10 @@ std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
     case State::AwaitingFill:
     case State::AwaitingReturn:
       return asked_at_ + kFillWait;
-    case State::HeldMaximized:
     case State::Filled:
+      if (WatchesArea(area_looked_at_ + kAreaWatchStep)) return area_looked_at_ + kAreaWatchStep;
+      break;
+    case State::HeldMaximized:
       break;
   }
   return std::nullopt;

@@ -62,17 +62,21 @@ class PlacementPeer {
 //   AwaitingFill      the place asked                           -                                   Filled
 //   AwaitingFill      the size asked elsewhere, the first time   ask again less that offset          AwaitingFill
 //   AwaitingFill      not there in time, the first time          ask again                           AwaitingFill
-//   AwaitingFill      not there in time again                    keep what it has                    Filled
+//   AwaitingFill      not there in time again                    keep what it has, fixed at its size Filled
 //   HeldMaximized     the client area where the grant put it,    the grant's rectangle is the frame  HeldMaximized
 //                     another frame or no state                  round it
-//   HeldMaximized     moved, still maximized at its size        the new place is the grant's        HeldMaximized
-//   HeldMaximized     another size (granted against the fixed    put back at the grant               HeldMaximized
-//                     one)
+//   HeldMaximized     moved, still maximized at its size, its    the new place is the grant's        HeldMaximized
+//                     frame still over the grant's rectangle
+//   HeldMaximized     another size (granted against the fixed    fill the grant's rectangle          AwaitingFill
+//                     one), or moved off the grant's rectangle
 //   HeldMaximized     the maximized state taken away             ask for it again                    AwaitingReturn
 //   HeldMaximized     ... and maximizing no longer allowed       fill the grant's rectangle          AwaitingFill
 //   AwaitingReturn    maximized again                           as in HeldMaximized                 HeldMaximized
 //   AwaitingReturn    not maximized again in time                fill the grant's rectangle          AwaitingFill
 //   Filled            moved or resized                           fill again                          AwaitingFill
+//   Filled            within 3 s of a window manager's arrival,  fill again                          AwaitingFill
+//                     another work area (a bar that came after
+//                     it, with a strut and no _NET_WORKAREA)
 //   Filled            maximized by the window manager            start again                         (start)
 //   any               a window manager arrives, leaves or is     start again, as at the map          (start)
 //                     replaced
@@ -128,6 +132,8 @@ class MaximizedPlacement {
   void Fill(std::int64_t now, const PixelRect& area);
   // The grant's rectangle where there is one, else the work area.
   PixelRect FillArea() const;
+  // A filled window's work area is looked at again now (kAreaWatch).
+  bool WatchesArea(std::int64_t now) const;
   // The client area lies on its monitor and the frame spans the work
   // area's width or height: what a maximize gives, and no state left as
   // asked, or a fit to the screen, does.
@@ -153,6 +159,8 @@ class MaximizedPlacement {
   int reference_height_ = 0;
   std::int64_t asked_at_ = 0;  // the last request of the state the window is in
   std::int64_t resized_at_ = 0;  // when the client area last changed size
+  std::int64_t started_at_ = 0;  // when the placement last started (at the map, or again)
+  std::int64_t area_looked_at_ = 0;  // when the work area was last looked at again
   PixelRect client_;
   WindowFrame frame_;
   // The outer rectangle, frame included, that this window manager's
@@ -160,8 +168,9 @@ class MaximizedPlacement {
   PixelRect grant_;
   // The client area as the grant left it.
   PixelRect granted_client_;
-  // Where the outer rectangle belongs.
+  // Where the outer rectangle belongs, and the area the last fill was for.
   PixelRect target_;
+  PixelRect fill_area_;
   // The last fill asked for: the corner and the client area's size.
   PixelRect asked_;
   // The client size fixed in the size hints.
