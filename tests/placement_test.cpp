@@ -130,6 +130,14 @@ void Map(MaximizedPlacement& placement, StandIn& wm) {
   placement.Mapped(0, wm.client, wm.frame);
 }
 
+// Maps the window under a window manager of `manner` and runs the loop for
+// `duration` from the map.
+void MapUnder(const Manner& manner, StandIn& wm, MaximizedPlacement& placement, std::int64_t duration) {
+  wm.Arrive(manner);
+  Map(placement, wm);
+  Drive(placement, wm, 0, duration);
+}
+
 const Manner kGrants{};  // openbox, xfwm4, fluxbox: maximizes over the work area
 const Manner kTilingFloat{false, false, true, true, true, {2, 18, 2, 2}};  // i3 4.22: no maximized states
 // i3 4.24: the maximized states in _NET_SUPPORTED (it reports them of tiled
@@ -216,10 +224,8 @@ TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtI
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandIn wm;
-    wm.Arrive(c.manner);
     MaximizedPlacement placement(wm, true);
-    Map(placement, wm);
-    Drive(placement, wm, 0, 3000 * kMs);
+    MapUnder(c.manner, wm, placement, 3000 * kMs);
     ASSERT_EQ(wm.Outer(), kWorkArea);
     const PixelRect settled = wm.client;
     wm.client = {wm.client.x, wm.client.y, 400, 300};
@@ -247,10 +253,8 @@ TEST(MaximizedPlacement, AMaximizedWindowPutElsewhereByTheManagerIsPutBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandIn wm;
-    wm.Arrive(kGrants);
     MaximizedPlacement placement(wm, true);
-    Map(placement, wm);
-    Drive(placement, wm, 0, 1000 * kMs);
+    MapUnder(kGrants, wm, placement, 1000 * kMs);
     ASSERT_TRUE(wm.state_maximized);
     const PixelRect granted = wm.client;
     wm.client = {wm.client.x + c.dx, wm.client.y + c.dy, c.width > 0 ? c.width : wm.client.width,
@@ -289,10 +293,8 @@ TEST(MaximizedPlacement, AnUnmaximizeComesBackOverWhatTheGrantCovered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandIn wm;
-    wm.Arrive(c.manner);
     MaximizedPlacement placement(wm, true);
-    Map(placement, wm);
-    Drive(placement, wm, 0, 1000 * kMs);
+    MapUnder(c.manner, wm, placement, 1000 * kMs);
     ASSERT_EQ(wm.Outer(), c.outer);
     for (int round = 0; round < 10; ++round) {
       SCOPED_TRACE(round);

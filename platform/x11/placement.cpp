@@ -105,8 +105,6 @@ void MaximizedPlacement::Follow(std::int64_t now, const PixelRect& client, const
   if (client.width != client_.width || client.height != client_.height) resized_at_ = now;
   client_ = client;
   frame_ = frame;
-  static PixelRect last; static WindowFrame lf; static int ls = -1;
-  if (!(last == client) || lf.top != frame.top || lf.left != frame.left || ls != (int)state_) { last = client; lf = frame; ls = (int)state_; }
   switch (state_) {
     case State::AwaitingMaximize:
       FollowMaximize(now);
