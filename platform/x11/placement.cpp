@@ -218,11 +218,13 @@ void MaximizedPlacement::FollowFill(std::int64_t now) {
     return;
   }
   if (!corrected_ && client_.width == asked_.width && client_.height == asked_.height &&
-      outer.width == target_.width && outer.height == target_.height) {
-    // The size asked for, elsewhere: the window manager put the client area,
-    // not the frame, at the corner asked for (i3, herbstluftwm), or moved it
-    // by some other rule of its own. Asked once more, offset by what it did;
-    // later fills take the same offset off at once.
+      outer.width == target_.width && outer.height == target_.height && Contains(wm_.MonitorOf(client_), client_)) {
+    // The size asked for, elsewhere on the monitor: the window manager put
+    // the client area, not the frame, at the corner asked for (i3,
+    // herbstluftwm), or moved it by some other rule of its own. Asked once
+    // more, offset by what it did; later fills take the same offset off at
+    // once. A client area off its monitor is no such rule (Window Maker
+    // moves a shaded window's client area up out of sight).
     corrected_ = true;
     offset_x_ += outer.x - target_.x;
     offset_y_ += outer.y - target_.y;
