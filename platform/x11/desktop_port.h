@@ -48,7 +48,8 @@ class XDesktopPort final : public XPort {
   void SetIcon();
   void SetToolWindowDecorations(const FormProperties& properties);
   void PlaceNormally(const FormProperties& properties, double twips_per_pixel);
-  // The normal (restore) size: the outer size less the frame known now.
+  // The normal (restore) size: the outer size less the frame known now,
+  // asked of the server (the configure that follows tells the runner).
   void SetNormalSize();
   // A program's new window gets the keyboard: asked of the window manager,
   // or set directly where there is none or it does not manage the window.

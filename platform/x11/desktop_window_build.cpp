@@ -131,6 +131,9 @@ void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_
   normal_x_ = outer_x;
   normal_y_ = outer_y;
   SetNormalSize();
+  // Later changes of the size reach the runner as configures.
+  width_ = normal_width_;
+  height_ = normal_height_;
 }
 
 void XDesktopPort::SetNormalSize() {
@@ -156,8 +159,6 @@ void XDesktopPort::SetNormalSize() {
     XResizeWindow(display, window_, static_cast<unsigned>(normal_width_), static_cast<unsigned>(normal_height_));
   }
   XSetWMNormalHints(display, window_, &hints);
-  width_ = normal_width_;
-  height_ = normal_height_;
 }
 
 bool XDesktopPort::Open(Runner& runner, Form& form) {
