@@ -105,6 +105,7 @@ class StandIn final : public PlacementPeer {
 
 // What a run of the placement came to.
 struct Outcome {
+  std::optional<std::int64_t> sized_at;    // HasSize first true: the first frame may be drawn
   std::optional<std::int64_t> settled_at;  // Settled first true
 };
 
@@ -118,6 +119,7 @@ Outcome Drive(MaximizedPlacement& placement, StandIn& wm, std::int64_t from, std
     if (event) event(now);
     placement.Follow(now, wm.client, wm.frame);
     if (placement.Settled() && !outcome.settled_at) outcome.settled_at = now - from;
+    if (placement.HasSize() && !outcome.sized_at) outcome.sized_at = now - from;
   }
   return outcome;
 }
@@ -153,22 +155,23 @@ struct Row {
   std::optional<Manner> at_map;  // none: no window manager when the window is mapped
   std::optional<Manner> later;   // one arriving at 1 s (or replacing the first)
   PixelRect outer;               // where the frame must end up
+  std::int64_t sized_within;     // when the window has its size at the latest
 };
 
 TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindowManager) {
   const Row rows[] = {
-      {"no window manager: the window fills the screen itself", std::nullopt, std::nullopt, kScreen},
-      {"one that maximizes it", kGrants, std::nullopt, kWorkArea},
-      {"fvwm: maximized without the states in the window's state", kStatesDropped, std::nullopt, kWorkArea},
+      {"no window manager: the window fills the screen itself", std::nullopt, std::nullopt, kScreen, 0},
+      {"one that maximizes it", kGrants, std::nullopt, kWorkArea, 0},
+      {"fvwm: maximized without the states in the window's state", kStatesDropped, std::nullopt, kWorkArea, 0},
       {"i3 4.22: no maximized states, the client area put at the corner asked", kTilingFloat, std::nullopt,
-       kWorkArea},
+       kWorkArea, 20 * kMs},
       {"i3 4.24: the states supported, a request for them left as asked", kTilingFloatReporting, std::nullopt,
-       kWorkArea},
-      {"herbstluftwm: the same with a wider frame", kTilingFloatWide, std::nullopt, kWorkArea},
-      {"one arriving later", std::nullopt, kGrants, kWorkArea},
+       kWorkArea, 300 * kMs},
+      {"herbstluftwm: the same with a wider frame", kTilingFloatWide, std::nullopt, kWorkArea, 20 * kMs},
+      {"one arriving later", std::nullopt, kGrants, kWorkArea, 0},
       {"one replaced by another with another frame", kGrants, Manner{true, true, false, true, true, {4, 24, 4, 4}},
-       kWorkArea},
-      {"one replaced by i3", kGrants, kTilingFloat, kWorkArea},
+       kWorkArea, 0},
+      {"one replaced by i3", kGrants, kTilingFloat, kWorkArea, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -177,6 +180,8 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
     MaximizedPlacement placement(wm, true);
     Map(placement, wm);
     const Outcome first = Drive(placement, wm, 0, 1000 * kMs);
+    ASSERT_TRUE(first.sized_at.has_value());
+    EXPECT_LE(*first.sized_at, row.sized_within);
     ASSERT_TRUE(first.settled_at.has_value());
     if (row.later) {
       wm.Arrive(*row.later);

@@ -11,7 +11,8 @@
 // keyboard itself. A window manager that arrives or is replaced later finds
 // the same requests. No call waits for the window manager: the window is
 // drawn from its first map at the size it has, and follows what is granted
-// later; a window it never maps leaves the program running, drawing once it
+// later (the first frame waits at most kFirstFrameWait for a maximize on its
+// way); a window it never maps leaves the program running, drawing once it
 // is shown.
 //
 // Made from the form's properties in desktop_window_build.cpp; its events
@@ -59,6 +60,11 @@ class XDesktopPort final : public XPort {
   // screen at map time below its bar, one asking afterwards at 0,0).
   void CheckShown();
   static constexpr std::int64_t kShownCheckDelay = 200'000'000;
+  // How long after the map the first frame waits for a maximize on its way
+  // (every window manager tried that grants one does so within 21 ms of the
+  // map), so that the picture starts at its size; one that never comes
+  // holds it up no longer than this.
+  static constexpr std::int64_t kFirstFrameWait = 100'000'000;
 
   void HandleEvent(Runner& runner, const XEvent& event) override;
   void AfterEvents(Runner& runner) override;

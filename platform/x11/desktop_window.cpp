@@ -34,18 +34,25 @@ std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
     const std::int64_t check = mapped_at_ + kShownCheckDelay;
     deadline = deadline ? std::min(*deadline, check) : check;
   }
+  if (placement_ && !TheRunner().IsOnScreen(0)) {
+    const std::int64_t first_frame = mapped_at_ + kFirstFrameWait;
+    deadline = deadline ? std::min(*deadline, first_frame) : first_frame;
+  }
   return deadline;
 }
 
-// The window is on the screen once it is mapped: its first frame is drawn
-// at the size it has then, and a size the window manager grants later
-// (a maximize that comes, or never comes) is followed as it arrives.
+// The window is on the screen once it is mapped and has its size, or
+// kFirstFrameWait after the map: the first frame is drawn at the size it has
+// then, and a size the window manager grants later (a maximize that comes
+// late, or never comes) is followed as it arrives.
 void XDesktopPort::AfterEvents(Runner& runner) {
   if (!ever_mapped_) return;
   const std::int64_t now = Now();
   if (!shown_checked_ && now >= mapped_at_ + kShownCheckDelay) CheckShown();
-  if (!runner.IsOnScreen(0)) runner.Shown(0);
   if (placement_) placement_->Follow(now, Client(), frame_);
+  if (!runner.IsOnScreen(0) && (!placement_ || placement_->HasSize() || now >= mapped_at_ + kFirstFrameWait)) {
+    runner.Shown(0);
+  }
 }
 
 void XDesktopPort::ManagerChanged(Runner& runner) {

@@ -351,6 +351,20 @@ bool MaximizedPlacement::WatchesArea(std::int64_t now) const {
   return adopted_ && grant_.Empty() && now - started_at_ < kAreaWatch;
 }
 
+bool MaximizedPlacement::HasSize() const {
+  switch (state_) {
+    case State::AwaitingMaximize:
+      return false;
+    case State::AwaitingFill:
+      return client_.width == asked_.width && client_.height == asked_.height;
+    case State::HeldMaximized:
+    case State::AwaitingReturn:
+    case State::Filled:
+      break;
+  }
+  return true;
+}
+
 bool MaximizedPlacement::Settled() const {
   return state_ == State::HeldMaximized || state_ == State::Filled;
 }

@@ -43,9 +43,10 @@ class PlacementPeer {
 // Where a maximized desktop window goes, and keeping it there, as a small
 // state machine. The port tells it when the window is mapped, when a window
 // manager arrives, leaves or is replaced, when the work area changes, and
-// after every pass of events how the window lies now (Follow); it never
-// holds up the first frame, which is drawn at whatever size the window has
-// and follows the sizes granted later.
+// after every pass of events how the window lies now (Follow). The port
+// draws the first frame once the window has its size (HasSize), or a short
+// while after the map, whichever comes first, and follows the sizes granted
+// later.
 //
 // A window whose size is fixed (a tool window) goes through these states;
 // each row is one thing seen in one state, what is done, and the next state:
@@ -113,6 +114,9 @@ class MaximizedPlacement {
 
   // The window has its place (it may still be moved, and is then put back).
   bool Settled() const;
+  // The window has the size it is to be shown at, granted or filled (its
+  // place may still be corrected).
+  bool HasSize() const;
   // When Follow must be called again if no event comes first.
   std::optional<std::int64_t> Deadline() const;
 
