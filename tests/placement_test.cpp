@@ -129,7 +129,7 @@ Outcome Drive(MaximizedPlacement& placement, StandIn& wm, std::int64_t from, std
 // placement starts at the normal size.
 void Map(MaximizedPlacement& placement, StandIn& wm) {
   wm.state_maximized = wm.present;
-  placement.Mapped(0, wm.client, wm.frame);
+  placement.Mapped(0, wm.client, wm.frame, wm.client.width, wm.client.height);
 }
 
 // Maps the window under a window manager of `manner` and runs the loop for
@@ -196,6 +196,25 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
     EXPECT_EQ(wm.fixed->width, wm.client.width);
     EXPECT_EQ(wm.fixed->height, wm.client.height);
   }
+}
+
+TEST(MaximizedPlacement, AManagerThatMaximizesAsItMapsHasGrantedAlready) {
+  // icewm reads the window's maximized state and maximizes it before the
+  // map is seen: the window is first seen at the maximized size.
+  StandIn wm;
+  wm.Arrive(kGrants);
+  const PixelRect normal = wm.client;
+  wm.state_maximized = true;
+  wm.client = {kWorkArea.x + wm.frame.left, kWorkArea.y + wm.frame.top, kWorkArea.width - 2, kWorkArea.height - 21};
+  const PixelRect granted = wm.client;
+  MaximizedPlacement placement(wm, true);
+  placement.Mapped(0, wm.client, wm.frame, normal.width, normal.height);
+  const Outcome outcome = Drive(placement, wm, 0, 2000 * kMs);
+  ASSERT_TRUE(outcome.sized_at.has_value());
+  EXPECT_EQ(*outcome.sized_at, 0);
+  EXPECT_EQ(wm.client, granted);
+  ASSERT_TRUE(wm.fixed.has_value());
+  EXPECT_EQ(wm.fixed->width, granted.width);
 }
 
 TEST(MaximizedPlacement, AStateTheWindowAskedForIsNoGrantWhereTheManagerHasNoSuchState) {

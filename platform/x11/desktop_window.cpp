@@ -163,7 +163,7 @@ void XDesktopPort::Mapped() {
   // The maximized or full-screen state again, as a request: a window
   // manager that took the window over before reading the property still
   // hears it.
-  if (placement_) placement_->Mapped(Now(), Client(), frame_);
+  if (placement_) placement_->Mapped(Now(), Client(), frame_, normal_width_, normal_height_);
   if (full_screen_) wm_->AskFullScreen();
   TakeFocus();
 }

@@ -29,12 +29,23 @@ bool Contains(const PixelRect& outside, const PixelRect& inside) {
          inside.Bottom() <= outside.Bottom();
 }
 
+bool CentreOn(const PixelRect& monitor, const PixelRect& window) {
+  const int x = window.x + window.width / 2;
+  const int y = window.y + window.height / 2;
+  return x >= monitor.x && x < monitor.Right() && y >= monitor.y && y < monitor.Bottom();
+}
+
 }  // namespace
 
-void MaximizedPlacement::Mapped(std::int64_t now, const PixelRect& client, const WindowFrame& frame) {
+void MaximizedPlacement::Mapped(std::int64_t now, const PixelRect& client, const WindowFrame& frame,
+                                int normal_width, int normal_height) {
   client_ = client;
   frame_ = frame;
   Begin(now, false);
+  // A window manager that maximized the window as it mapped it (icewm) has
+  // given it its new size already.
+  reference_width_ = normal_width;
+  reference_height_ = normal_height;
 }
 
 void MaximizedPlacement::ManagerChanged(std::int64_t now, const PixelRect& client, const WindowFrame& frame) {
@@ -141,7 +152,15 @@ bool MaximizedPlacement::LooksMaximized() const {
   return Contains(wm_.MonitorOf(client_), client_) && (outer.width >= area.width || outer.height >= area.height);
 }
 
-PixelRect MaximizedPlacement::FillArea() const { return grant_.Empty() ? wm_.WorkArea(client_) : grant_; }
+PixelRect MaximizedPlacement::FillArea() const {
+  const PixelRect area = wm_.WorkArea(client_);
+  if (grant_.Empty()) return area;
+  // What the grant covered of the work area: a frame that reached past it
+  // (fluxbox's borders, icewm's title bar off the screen) is left out, and
+  // a shelf the work area does not know of (Enlightenment's) stays clear.
+  const PixelRect covered = Intersection(grant_, area);
+  return covered.Empty() ? area : covered;
+}
 
 void MaximizedPlacement::FollowMaximize(std::int64_t now) {
   const bool resized = client_.width != reference_width_ || client_.height != reference_height_;
@@ -218,13 +237,13 @@ void MaximizedPlacement::FollowFill(std::int64_t now) {
     return;
   }
   if (!corrected_ && client_.width == asked_.width && client_.height == asked_.height &&
-      outer.width == target_.width && outer.height == target_.height && Contains(wm_.MonitorOf(client_), client_)) {
+      outer.width == target_.width && outer.height == target_.height && CentreOn(wm_.MonitorOf(client_), client_)) {
     // The size asked for, elsewhere on the monitor: the window manager put
     // the client area, not the frame, at the corner asked for (i3,
     // herbstluftwm), or moved it by some other rule of its own. Asked once
     // more, offset by what it did; later fills take the same offset off at
-    // once. A client area off its monitor is no such rule (Window Maker
-    // moves a shaded window's client area up out of sight).
+    // once. A client area whose centre is off its monitor is no such rule
+    // (Window Maker moves a shaded window's client area up out of sight).
     corrected_ = true;
     offset_x_ += outer.x - target_.x;
     offset_y_ += outer.y - target_.y;

@@ -85,10 +85,9 @@ class PlacementPeer {
 //
 // Filling asks for the frame's top-left corner on the area's, less the
 // offset the window manager applied last time, with the client area the
-// area less the frame; the area is the grant's outer rectangle where this
-// window manager granted a maximize (so a shelf that reserves no strut, and
-// a work area that is not published, are still left as it had them), else
-// the work area. A state the window manager leaves as the window asked for
+// area less the frame; the area is the work area, cut to the grant's outer
+// rectangle where this window manager granted a maximize (so a shelf that
+// reserves no strut, under a work area that is not published, stays clear). A state the window manager leaves as the window asked for
 // it (i3 4.24) grants nothing: a grant is a new size whose client area lies
 // on its monitor and whose frame spans the work area's width or height.
 //
@@ -99,9 +98,11 @@ class MaximizedPlacement {
  public:
   MaximizedPlacement(const PlacementPeer& wm, bool fixes_size) : wm_(wm), fixes_size_(fixes_size) {}
 
-  // The window was first mapped; `client` and `frame` are how it lies, its
-  // size the one it had before the maximized state was asked for.
-  void Mapped(std::int64_t now, const PixelRect& client, const WindowFrame& frame);
+  // The window was first mapped; `client` and `frame` are how it lies now,
+  // the normal size the one it had before the maximized state was asked for
+  // (another size is the maximize arriving).
+  void Mapped(std::int64_t now, const PixelRect& client, const WindowFrame& frame, int normal_width,
+              int normal_height);
   // A window manager arrived, left or was replaced: the same requests as at
   // the map. One adopting the window may first fit it to the screen, then
   // maximize it: a new size must stay a while before it is taken.
@@ -134,7 +135,7 @@ class MaximizedPlacement {
   // Asks for `area`, frame included (fixed at that size where the size is
   // fixed).
   void Fill(std::int64_t now, const PixelRect& area);
-  // The grant's rectangle where there is one, else the work area.
+  // The work area, cut to the grant's rectangle where there is one.
   PixelRect FillArea() const;
   // A filled window's work area is looked at again now (kAreaWatch).
   bool WatchesArea(std::int64_t now) const;
