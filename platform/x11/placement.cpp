@@ -1,5 +1,7 @@
 #include "platform/x11/placement.h"
 
+#include <algorithm>
+
 namespace {
 
 // How long a maximize may take to arrive before the window is left as it
@@ -113,6 +115,7 @@ void MaximizedPlacement::WorkAreaChanged(std::int64_t now) {
 }
 
 void MaximizedPlacement::Follow(std::int64_t now, const PixelRect& client, const WindowFrame& frame) {
+  followed_at_ = now;
   if (client.width != client_.width || client.height != client_.height) resized_at_ = now;
   client_ = client;
   frame_ = frame;
@@ -169,18 +172,19 @@ void MaximizedPlacement::FollowMaximize(std::int64_t now) {
     if (resized || timed_out) state_ = State::HeldMaximized;
     return;
   }
-  if (resized && adopted_ && now - resized_at_ < kSizeQuiet) return;
+  if (adopted_ && now - std::max(resized_at_, asked_at_) < kSizeQuiet) return;
   const bool maximized = wm_.ReportsMaximized();
   // fvwm maximizes the window as it maps it and leaves both states out of
   // its _NET_WM_STATE: a frame that covers the work area exactly shows the
   // grant as well.
   const bool arrived = resized && LooksMaximized() && (maximized || Outer() == wm_.WorkArea(client_));
   // A window manager that adopts the window at the size it already has (one
-  // replacing another) changes nothing to see: its state says it. On a
-  // first map the state may still be the window's own request, which a
-  // window manager that never maximizes it (sway's X11 windows) leaves in
-  // place for a while: there only a new size is a grant.
-  if (arrived || (timed_out && adopted_ && maximized && LooksMaximized())) {
+  // replacing another) changes nothing to see: its state says it, once the
+  // size has stayed a while after the request. On a first map the state may
+  // still be the window's own request, which a window manager that never
+  // maximizes it (sway's X11 windows) leaves in place for a while: there
+  // only a new size is a grant.
+  if (arrived || (adopted_ && maximized && LooksMaximized())) {
     Hold();
     if (area_changed_) Begin(now, true);
     return;
@@ -391,8 +395,10 @@ bool MaximizedPlacement::Settled() const {
 std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
   switch (state_) {
     case State::AwaitingMaximize:
-      if (adopted_ && resized_at_ > asked_at_ && resized_at_ + kSizeQuiet < asked_at_ + MaximizeWait()) {
-        return resized_at_ + kSizeQuiet;
+      if (adopted_) {
+        // Looked at again once the size has stayed a while.
+        const std::int64_t quiet = std::max(resized_at_, asked_at_) + kSizeQuiet;
+        if (quiet > followed_at_ && quiet < asked_at_ + MaximizeWait()) return quiet;
       }
       return asked_at_ + MaximizeWait();
     case State::AwaitingFill:

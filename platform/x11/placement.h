@@ -58,6 +58,8 @@ class PlacementPeer {
 //   (start)           one with maximized states                  free the size, ask for maximized    AwaitingMaximize
 //   AwaitingMaximize  a new size that looks maximized, and the   fix the size granted; its place is  HeldMaximized
 //                     state or the work area covered exactly     the grant's
+//                     (adopted: any size that looks maximized,
+//                     with the state, unchanged for 150 ms)
 //   AwaitingMaximize  maximizing not allowed, or no grant in     fill the work area                  AwaitingFill
 //                     time
 //   AwaitingFill      the place asked                           -                                   Filled
@@ -164,6 +166,7 @@ class MaximizedPlacement {
   int reference_height_ = 0;
   std::int64_t asked_at_ = 0;  // the last request of the state the window is in
   std::int64_t resized_at_ = 0;  // when the client area last changed size
+  std::int64_t followed_at_ = 0;  // the last Follow
   std::int64_t started_at_ = 0;  // when the placement last started (at the map, or again)
   std::int64_t area_looked_at_ = 0;  // when the work area was last looked at again
   PixelRect client_;
