@@ -49,6 +49,14 @@ void XDesktopPort::AfterEvents(Runner& runner) {
   if (!ever_mapped_) return;
   const std::int64_t now = Now();
   if (!shown_checked_ && now >= mapped_at_ + kShownCheckDelay) CheckShown();
+  if (placement_ && !placement_->Settled()) {
+    // While it is being placed, where the window is on the root is asked
+    // each pass: a window manager that moves its frame says so to the
+    // window only later, if at all (fvwm, as it maximizes at the map).
+    Window child = 0;
+    XTranslateCoordinates(TheDisplay(), window_, DefaultRootWindow(TheDisplay()), 0, 0, &client_x_, &client_y_,
+                          &child);
+  }
   if (placement_) placement_->Follow(now, Client(), frame_);
   if (!runner.IsOnScreen(0) && (!placement_ || placement_->HasSize() || now >= mapped_at_ + kFirstFrameWait)) {
     runner.Shown(0);

@@ -240,9 +240,10 @@ void MaximizedPlacement::FollowFill(std::int64_t now) {
     acted_on_ = outer;
     return;
   }
-  if (!corrected_ && client_.width == asked_.width && client_.height == asked_.height &&
+  if (!corrected_ && outer != acted_on_ && client_.width == asked_.width && client_.height == asked_.height &&
       outer.width == target_.width && outer.height == target_.height && CentreOn(wm_.MonitorOf(client_), client_)) {
-    // The size asked for, elsewhere on the monitor: the window manager put
+    // The size asked for, elsewhere on the monitor, once the window manager
+    // has moved the window since the request: it put
     // the client area, not the frame, at the corner asked for (i3,
     // herbstluftwm), or moved it by some other rule of its own. Asked once
     // more, offset by what it did; later fills take the same offset off at
