@@ -334,6 +334,11 @@ void MaximizedPlacement::FollowHeld(std::int64_t now) {
 
 void MaximizedPlacement::FollowReturn(std::int64_t now) {
   if (wm_.ReportsMaximized()) {
+    // Given back. The size it comes back with may be the restore size for
+    // a moment (icewm's, before it applies the fixed one): judged as in
+    // HeldMaximized once it has stayed a while (Enlightenment gives it
+    // back over its shelf, which is undone then).
+    if (now - resized_at_ < kSizeQuiet) return;
     state_ = State::HeldMaximized;
     acted_on_ = {};
     FollowHeld(now);
@@ -402,8 +407,12 @@ std::optional<std::int64_t> MaximizedPlacement::Deadline() const {
         if (quiet > followed_at_ && quiet < asked_at_ + MaximizeWait()) return quiet;
       }
       return asked_at_ + MaximizeWait();
-    case State::AwaitingFill:
     case State::AwaitingReturn:
+      if (resized_at_ > asked_at_ && resized_at_ + kSizeQuiet > followed_at_) {
+        return std::min(asked_at_ + kFillWait, resized_at_ + kSizeQuiet);
+      }
+      return asked_at_ + kFillWait;
+    case State::AwaitingFill:
       return asked_at_ + kFillWait;
     case State::Filled:
       if (WatchesArea(area_looked_at_ + kAreaWatchStep)) return area_looked_at_ + kAreaWatchStep;

@@ -74,7 +74,8 @@ class PlacementPeer {
 //                     one), or moved off the grant's rectangle
 //   HeldMaximized     the maximized state taken away             ask for it again                    AwaitingReturn
 //   HeldMaximized     ... and maximizing no longer allowed       fill the grant's rectangle          AwaitingFill
-//   AwaitingReturn    maximized again                           as in HeldMaximized                 HeldMaximized
+//   AwaitingReturn    maximized again, its size unchanged for    as in HeldMaximized                 HeldMaximized
+//                     150 ms
 //   AwaitingReturn    not maximized again in time                fill the grant's rectangle          AwaitingFill
 //   Filled            moved or resized                           fill again                          AwaitingFill
 //   Filled            within 3 s of a window manager's arrival,  fill again                          AwaitingFill
