@@ -1,6 +1,7 @@
 #include "platform/x11/placement.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +26,9 @@ constexpr std::int64_t kSizeQuiet = 150'000'000;
 // it adopts the window, and the bar's strut changes nothing on the root.
 constexpr std::int64_t kAreaWatch = 3'000'000'000;
 constexpr std::int64_t kAreaWatchStep = 200'000'000;
+// The most a window manager's rule moves a window from the corner asked for,
+// in pixels on either axis: a frame's width (seen: 1 to 31).
+constexpr int kMostOffset = 64;
 
 bool Contains(const PixelRect& outside, const PixelRect& inside) {
   return inside.x >= outside.x && inside.y >= outside.y && inside.Right() <= outside.Right() &&
@@ -240,7 +244,8 @@ void MaximizedPlacement::FollowFill(std::int64_t now) {
     acted_on_ = outer;
     return;
   }
-  if (!corrected_ && outer != acted_on_ && client_.width == asked_.width && client_.height == asked_.height &&
+  const bool near = std::abs(outer.x - target_.x) <= kMostOffset && std::abs(outer.y - target_.y) <= kMostOffset;
+  if (!corrected_ && near && outer != acted_on_ && client_.width == asked_.width && client_.height == asked_.height &&
       outer.width == target_.width && outer.height == target_.height && CentreOn(wm_.MonitorOf(client_), client_)) {
     // The size asked for, elsewhere on the monitor, once the window manager
     // has moved the window since the request: it put
@@ -248,7 +253,9 @@ void MaximizedPlacement::FollowFill(std::int64_t now) {
     // herbstluftwm), or moved it by some other rule of its own. Asked once
     // more, offset by what it did; later fills take the same offset off at
     // once. A client area whose centre is off its monitor is no such rule
-    // (Window Maker moves a shaded window's client area up out of sight).
+    // (Window Maker moves a shaded window's client area up out of sight),
+    // nor is one further off than a frame is wide (openbox moving the
+    // window to its restore place before it reads the request).
     corrected_ = true;
     offset_x_ += outer.x - target_.x;
     offset_y_ += outer.y - target_.y;
