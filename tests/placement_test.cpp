@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/x11/placement.h"
-#include "platform/x11/window_manager.h"
+#include "platform/x11/monitor_geometry.h"
 
 namespace {
 
@@ -28,6 +28,14 @@ struct Manner {
   bool answers = true;             // it acts on requests at all
   bool states_kept = true;         // a granted maximize shows in the window's state
   WindowFrame frame{1, 20, 1, 1};
+  // What a maximize covers, frame included, and the work area it publishes
+  // (or, where it publishes none, the one worked out from the struts).
+  PixelRect maximize_area = kWorkArea;
+  PixelRect work_area = kWorkArea;
+  // With the size fixed it still offers to maximize the window, and does so
+  // when asked, or passes over the request.
+  bool allows_maximize_when_fixed = false;
+  bool regrants_when_fixed = false;
 };
 
 // The window manager and the window it manages, in one; with none present
@@ -52,9 +60,11 @@ class StandIn final : public PlacementPeer {
 
   bool Present() const override { return present; }
   bool SupportsMaximized() const override { return present && manner.supports_maximized; }
-  PixelRect WorkArea(const PixelRect& /*window*/) const override { return present ? kWorkArea : kScreen; }
-  // Like openbox: a window fixed at one size may not be maximized.
-  bool AllowsMaximize() const override { return !fixed.has_value(); }
+  PixelRect MonitorOf(const PixelRect& /*window*/) const override { return kScreen; }
+  PixelRect WorkArea(const PixelRect& /*window*/) const override { return present ? manner.work_area : kScreen; }
+  // Like openbox: a window fixed at one size may not be maximized, unless
+  // the manner says otherwise.
+  bool AllowsMaximize() const override { return !fixed.has_value() || manner.allows_maximize_when_fixed; }
   bool ReportsMaximized() const override { return state_maximized; }
   void Place(int x, int y, int width, int height) const override {
     if (present && !manner.answers) return;
@@ -71,13 +81,20 @@ class StandIn final : public PlacementPeer {
     if (!present) return;
     if (afresh) state_maximized = false;
     if (!manner.answers) return;
+    if (fixed && manner.allows_maximize_when_fixed) {
+      if (!manner.regrants_when_fixed) return;
+      state_maximized = true;
+      client = {manner.maximize_area.x + frame.left, manner.maximize_area.y + frame.top, fixed->width, fixed->height};
+      return;
+    }
     // What a window manager without the states does with the request: it
     // leaves it in the window's state (i3).
     state_maximized = true;
     if (!manner.supports_maximized || !manner.grants_maximize || fixed) return;
     state_maximized = manner.states_kept;
-    client = {kWorkArea.x + frame.left, kWorkArea.y + frame.top, kWorkArea.width - frame.left - frame.right,
-              kWorkArea.height - frame.top - frame.bottom};
+    const PixelRect& area = manner.maximize_area;
+    client = {area.x + frame.left, area.y + frame.top, area.width - frame.left - frame.right,
+              area.height - frame.top - frame.bottom};
   }
 
   PixelRect Outer() const {
@@ -88,23 +105,21 @@ class StandIn final : public PlacementPeer {
 
 // What a run of the placement came to.
 struct Outcome {
-  std::optional<std::int64_t> sized_at;    // HasSize first true: the first frame is drawn
-  std::optional<std::int64_t> settled_at;  // Settle first true
+  std::optional<std::int64_t> sized_at;    // HasSize first true: the first frame may be drawn
+  std::optional<std::int64_t> settled_at;  // Settled first true
 };
 
 // Runs the port's loop for `duration`, a pass every 10 ms as events would
-// come: the window as it is now, the steps due, keeping it in place. `event`
-// is called at each pass before the placement sees the window.
+// come: the window as it is now, and the step due. `event` is called at each
+// pass before the placement sees the window.
 Outcome Drive(MaximizedPlacement& placement, StandIn& wm, std::int64_t from, std::int64_t duration,
             const std::function<void(std::int64_t)>& event = {}) {
   Outcome outcome;
   for (std::int64_t now = from; now <= from + duration; now += 10 * kMs) {
     if (event) event(now);
-    placement.Seen(now, wm.client, wm.frame);
-    const bool settled = placement.Settle(now);
-    if (settled && !outcome.settled_at) outcome.settled_at = now - from;
-    if ((settled || placement.HasSize()) && !outcome.sized_at) outcome.sized_at = now - from;
-    placement.Keep(now);
+    placement.Follow(now, wm.client, wm.frame);
+    if (placement.Settled() && !outcome.settled_at) outcome.settled_at = now - from;
+    if (placement.HasSize() && !outcome.sized_at) outcome.sized_at = now - from;
   }
   return outcome;
 }
@@ -114,8 +129,15 @@ Outcome Drive(MaximizedPlacement& placement, StandIn& wm, std::int64_t from, std
 // placement starts at the normal size.
 void Map(MaximizedPlacement& placement, StandIn& wm) {
   wm.state_maximized = wm.present;
-  placement.Seen(0, wm.client, wm.frame);
-  placement.Start(0, wm.client.width, wm.client.height);
+  placement.Mapped(0, wm.client, wm.frame, wm.client.width, wm.client.height);
+}
+
+// Maps the window under a window manager of `manner` and runs the loop for
+// `duration` from the map.
+void MapUnder(const Manner& manner, StandIn& wm, MaximizedPlacement& placement, std::int64_t duration) {
+  wm.Arrive(manner);
+  Map(placement, wm);
+  Drive(placement, wm, 0, duration);
 }
 
 const Manner kGrants{};  // openbox, xfwm4, fluxbox: maximizes over the work area
@@ -133,7 +155,7 @@ struct Row {
   std::optional<Manner> at_map;  // none: no window manager when the window is mapped
   std::optional<Manner> later;   // one arriving at 1 s (or replacing the first)
   PixelRect outer;               // where the frame must end up
-  std::int64_t sized_within;     // when the first frame may be drawn at the latest
+  std::int64_t sized_within;     // when the window has its size at the latest
 };
 
 TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindowManager) {
@@ -163,8 +185,7 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
     ASSERT_TRUE(first.settled_at.has_value());
     if (row.later) {
       wm.Arrive(*row.later);
-      placement.Seen(1010 * kMs, wm.client, wm.frame);
-      placement.Restart(1010 * kMs, wm.client.width, wm.client.height);
+      placement.ManagerChanged(1010 * kMs, wm.client, wm.frame);
       Drive(placement, wm, 1010 * kMs, 6000 * kMs);
     } else {
       Drive(placement, wm, 1010 * kMs, 3000 * kMs);
@@ -175,6 +196,25 @@ TEST(MaximizedPlacement, EndsCoveringTheWorkAreaAtAFixedSizeUnderEachKindOfWindo
     EXPECT_EQ(wm.fixed->width, wm.client.width);
     EXPECT_EQ(wm.fixed->height, wm.client.height);
   }
+}
+
+TEST(MaximizedPlacement, AManagerThatMaximizesAsItMapsHasGrantedAlready) {
+  // icewm reads the window's maximized state and maximizes it before the
+  // map is seen: the window is first seen at the maximized size.
+  StandIn wm;
+  wm.Arrive(kGrants);
+  const PixelRect normal = wm.client;
+  wm.state_maximized = true;
+  wm.client = {kWorkArea.x + wm.frame.left, kWorkArea.y + wm.frame.top, kWorkArea.width - 2, kWorkArea.height - 21};
+  const PixelRect granted = wm.client;
+  MaximizedPlacement placement(wm, true);
+  placement.Mapped(0, wm.client, wm.frame, normal.width, normal.height);
+  const Outcome outcome = Drive(placement, wm, 0, 2000 * kMs);
+  ASSERT_TRUE(outcome.sized_at.has_value());
+  EXPECT_EQ(*outcome.sized_at, 0);
+  EXPECT_EQ(wm.client, granted);
+  ASSERT_TRUE(wm.fixed.has_value());
+  EXPECT_EQ(wm.fixed->width, granted.width);
 }
 
 TEST(MaximizedPlacement, AStateTheWindowAskedForIsNoGrantWhereTheManagerHasNoSuchState) {
@@ -208,10 +248,8 @@ TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtI
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandIn wm;
-    wm.Arrive(c.manner);
     MaximizedPlacement placement(wm, true);
-    Map(placement, wm);
-    Drive(placement, wm, 0, 3000 * kMs);
+    MapUnder(c.manner, wm, placement, 3000 * kMs);
     ASSERT_EQ(wm.Outer(), kWorkArea);
     const PixelRect settled = wm.client;
     wm.client = {wm.client.x, wm.client.y, 400, 300};
@@ -222,6 +260,127 @@ TEST(MaximizedPlacement, AWindowResizedByAnotherClientGoesBackOverTheWorkAreaAtI
     EXPECT_EQ(wm.fixed->width, settled.width);
     EXPECT_EQ(wm.fixed->height, settled.height);
   }
+}
+
+TEST(MaximizedPlacement, AMaximizedWindowPutElsewhereByTheManagerIsPutBack) {
+  // Window Maker carries out another client's resize request (xdotool
+  // windowsize) on a maximized window whatever its size hints say, and
+  // unshades one a pixel higher than it was; both keep the maximized state.
+  struct Case {
+    const char* name;
+    int dx, dy, width, height;  // what the window manager does to the client area
+  };
+  const Case cases[] = {
+      {"resized against the fixed size", 0, 0, 600, 400},
+      {"moved a pixel up at its size", 0, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    MaximizedPlacement placement(wm, true);
+    MapUnder(kGrants, wm, placement, 1000 * kMs);
+    ASSERT_TRUE(wm.state_maximized);
+    const PixelRect granted = wm.client;
+    wm.client = {wm.client.x + c.dx, wm.client.y + c.dy, c.width > 0 ? c.width : wm.client.width,
+                 c.height > 0 ? c.height : wm.client.height};
+    Drive(placement, wm, 1010 * kMs, 1000 * kMs);
+    EXPECT_EQ(wm.client, granted) << "client at " << wm.client.x << "," << wm.client.y << " " << wm.client.width
+                                  << "x" << wm.client.height;
+  }
+}
+
+TEST(MaximizedPlacement, AnUnmaximizeComesBackOverWhatTheGrantCovered) {
+  // A user's unmaximize (wmctrl -b remove,maximized_vert,maximized_horz)
+  // moves the window to its restore position at the fixed size.
+  const PixelRect shelf_clear{0, 0, 1280, 760};  // a 40 px shelf along the bottom, no strut
+  Manner icewm = kGrants;
+  icewm.allows_maximize_when_fixed = icewm.regrants_when_fixed = true;
+  Manner ctwm_passing_over = kGrants;  // now and then it leaves the request unanswered
+  ctwm_passing_over.allows_maximize_when_fixed = true;
+  Manner enlightenment = ctwm_passing_over;  // no _NET_WORKAREA, and its shelf reserves nothing
+  enlightenment.maximize_area = shelf_clear;
+  enlightenment.work_area = kScreen;
+  Manner enlightenment_regrants = enlightenment;
+  enlightenment_regrants.regrants_when_fixed = true;
+  struct Case {
+    const char* name;
+    Manner manner;
+    PixelRect outer;
+  };
+  const Case cases[] = {
+      {"maximized again when asked", icewm, kWorkArea},
+      {"the request passed over", ctwm_passing_over, kWorkArea},
+      {"a shelf that is no strut, maximized again", enlightenment_regrants, shelf_clear},
+      {"a shelf that is no strut, the request passed over", enlightenment, shelf_clear},
+      {"maximizing no longer allowed (openbox)", kGrants, kWorkArea},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    MaximizedPlacement placement(wm, true);
+    MapUnder(c.manner, wm, placement, 1000 * kMs);
+    ASSERT_EQ(wm.Outer(), c.outer);
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(round);
+      const std::int64_t at = (1 + 3 * round) * 1000 * kMs;
+      wm.state_maximized = false;
+      wm.client = {429, 268, wm.client.width, wm.client.height};
+      Drive(placement, wm, at, 2500 * kMs);
+      EXPECT_EQ(wm.Outer(), c.outer) << "frame at " << wm.Outer().x << "," << wm.Outer().y << " "
+                                     << wm.Outer().width << "x" << wm.Outer().height;
+    }
+  }
+}
+
+TEST(MaximizedPlacement, AManagerAdoptingTheWindowWithTheStateLeftAsAskedGrantsNothing) {
+  // i3 4.24 started while the window runs: the states in its _NET_SUPPORTED,
+  // the window's own maximized state left in place, and the window floated
+  // at a size of its own, which is no maximize.
+  struct Case {
+    const char* name;
+    PixelRect floated;
+  };
+  const Case cases[] = {
+      {"floated at a small size", {429, 268, 421, 264}},
+      {"floated at the screen's size, off its edges", {429, 268, 1280, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandIn wm;
+    MaximizedPlacement placement(wm, true);
+    Map(placement, wm);
+    Drive(placement, wm, 0, 1000 * kMs);
+    ASSERT_EQ(wm.Outer(), kScreen);
+    wm.Arrive(kTilingFloatReporting);
+    wm.state_maximized = true;
+    wm.fixed.reset();
+    wm.client = c.floated;
+    placement.ManagerChanged(1010 * kMs, wm.client, wm.frame);
+    Drive(placement, wm, 1010 * kMs, 6000 * kMs);
+    EXPECT_EQ(wm.Outer(), kWorkArea) << "frame at " << wm.Outer().x << "," << wm.Outer().y << " "
+                                     << wm.Outer().width << "x" << wm.Outer().height;
+    ASSERT_TRUE(wm.fixed.has_value());
+    EXPECT_EQ(wm.fixed->width, wm.client.width);
+  }
+}
+
+TEST(MaximizedPlacement, ABarThatComesAfterTheManagerIsLeftClear) {
+  // i3 publishes no work area; its bar comes a moment after it adopts the
+  // window and only its strut says what it takes.
+  StandIn wm;
+  MaximizedPlacement placement(wm, true);
+  Map(placement, wm);
+  Drive(placement, wm, 0, 1000 * kMs);
+  ASSERT_EQ(wm.Outer(), kScreen);
+  Manner i3 = kTilingFloat;
+  i3.work_area = kScreen;
+  wm.Arrive(i3);
+  placement.ManagerChanged(1010 * kMs, wm.client, wm.frame);
+  Drive(placement, wm, 1010 * kMs, 6000 * kMs, [&](std::int64_t now) {
+    if (now >= 1500 * kMs) wm.manner.work_area = kWorkArea;
+  });
+  EXPECT_EQ(wm.Outer(), kWorkArea) << "frame at " << wm.Outer().x << "," << wm.Outer().y << " " << wm.Outer().width
+                                   << "x" << wm.Outer().height;
 }
 
 TEST(MaximizedPlacement, TakesTheMeasuredOffsetOffOnceAndKeepsItForLaterFills) {

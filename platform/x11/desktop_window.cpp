@@ -42,36 +42,39 @@ std::optional<std::int64_t> XDesktopPort::OwnDeadline() const {
     const std::int64_t check = mapped_at_ + kShownCheckDelay;
     deadline = deadline ? std::min(*deadline, check) : check;
   }
+  if (placement_ && !TheRunner().IsOnScreen(0)) {
+    const std::int64_t first_frame = mapped_at_ + kFirstFrameWait;
+    deadline = deadline ? std::min(*deadline, first_frame) : first_frame;
+  }
   return deadline;
 }
 
-void XDesktopPort::ShowPlacement() {
-  placement_->Seen(Now(), {client_x_, client_y_, width_, height_}, frame_);
-}
-
-// The window is on the screen once it is mapped at the size it is to have:
-// Activate waits for that, so the first frame already sees the final size,
-// but not for the window manager to settle where the window goes. A
-// placement that starts again later (another window manager) settles on the
-// running window.
+// The window is on the screen once it is mapped and has its size, or
+// kFirstFrameWait after the map: the first frame is drawn at the size it has
+// then, and a size the window manager grants later (a maximize that comes
+// late, or never comes) is followed as it arrives.
 void XDesktopPort::AfterEvents(Runner& runner) {
   if (!ever_mapped_) return;
   const std::int64_t now = Now();
   if (!shown_checked_ && now >= mapped_at_ + kShownCheckDelay) CheckShown();
-  if (!placement_) {
-    if (!runner.IsOnScreen(0)) runner.Shown(0);
-    return;
+  if (placement_ && !placement_->Settled()) {
+    // While it is being placed, where the window is on the root is asked
+    // each pass: a window manager that moves its frame says so to the
+    // window only later, if at all (fvwm, as it maximizes at the map).
+    Window child = 0;
+    XTranslateCoordinates(TheDisplay(), window_, DefaultRootWindow(TheDisplay()), 0, 0, &client_x_, &client_y_,
+                          &child);
   }
-  ShowPlacement();
-  const bool settled = placement_->Settle(now);
-  if ((settled || placement_->HasSize()) && !runner.IsOnScreen(0)) runner.Shown(0);
-  placement_->Keep(now);
+  if (placement_) placement_->Follow(now, Client(), frame_);
+  if (!runner.IsOnScreen(0) && (!placement_ || placement_->HasSize() || now >= mapped_at_ + kFirstFrameWait)) {
+    runner.Shown(0);
+  }
 }
 
 void XDesktopPort::ManagerChanged(Runner& runner) {
   const unsigned long check = wm_->CheckWindow();
-  if (check == manager_check_) return;
-  manager_check_ = check;
+  if (check == manager_check_window_) return;
+  manager_check_window_ = check;
   if (check == 0) {
     // The window is on the root again, unframed.
     frame_ = {};
@@ -79,14 +82,16 @@ void XDesktopPort::ManagerChanged(Runner& runner) {
   }
   if (full_screen_ && check != 0) wm_->AskFullScreen();
   if (!placement_ || !ever_mapped_) return;
-  ShowPlacement();
-  placement_->Restart(Now(), width_, height_);
+  placement_->ManagerChanged(Now(), Client(), frame_);
 }
 
 void XDesktopPort::ReadFrame(Runner& runner) {
   if (const auto frame = FrameExtents(TheDisplay(), window_)) {
     frame_ = *frame;
     runner.FrameChanged(0, frame_);
+    // The answer to the frame request, before the map: the normal size is
+    // the outer one less this frame.
+    if (!ever_mapped_ && normal_outer_width_ > 0) SetNormalSize();
   }
 }
 
@@ -123,7 +128,7 @@ void XDesktopPort::PropertyChanged(Runner& runner, const XEvent& whole) {
   }
   if (wm_->IsManagerChange(&whole)) ManagerChanged(runner);
   if (placement_ && ever_mapped_ && wm_->IsWorkAreaChange(&whole)) {
-    ShowPlacement();
+    placement_->Follow(Now(), Client(), frame_);
     placement_->WorkAreaChanged(Now());
   }
 }
@@ -171,10 +176,7 @@ void XDesktopPort::Mapped() {
   // The maximized or full-screen state again, as a request: a window
   // manager that took the window over before reading the property still
   // hears it.
-  if (placement_) {
-    ShowPlacement();
-    placement_->Start(Now(), normal_width_, normal_height_);
-  }
+  if (placement_) placement_->Mapped(Now(), Client(), frame_, normal_width_, normal_height_);
   if (full_screen_) wm_->AskFullScreen();
   TakeFocus();
 }

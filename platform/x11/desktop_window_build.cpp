@@ -91,24 +91,17 @@ void XDesktopPort::SetProperties(const FormProperties& properties) {
 }
 
 void XDesktopPort::TakeFocus() {
-  if (!wm_->Present()) {
+  // No window manager gives the focus to a window it does not manage.
+  if (unmanaged_full_screen_) {
     XSetInputFocus(TheDisplay(), window_, RevertToParent, CurrentTime);
     return;
   }
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window_;
-  request.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = 1;  // from an application
-  request.xclient.data.l[1] = CurrentTime;
-  XSendEvent(TheDisplay(), DefaultRootWindow(TheDisplay()), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &request);
+  wm_->Activate();
 }
 
 void XDesktopPort::CheckShown() {
   shown_checked_ = true;
-  if (full_screen_ && wm_->Present() &&
+  if (full_screen_ && !unmanaged_full_screen_ && wm_->Present() &&
       (client_x_ != monitor_.x || client_y_ != monitor_.y || width_ != monitor_.width || height_ != monitor_.height)) {
     wm_->AskFullScreen(true);
   }
@@ -116,41 +109,51 @@ void XDesktopPort::CheckShown() {
 
 // The size and place when not maximized are the outer ones, frame and title
 // bar included, in twips at the desktop's DPI: the drawing area is what is
-// left inside the frame the window manager says it will add.
-void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_per_pixel, WindowFrame& frame) {
+// left inside the frame the window manager says it will add. The frame is
+// asked for, not awaited: until it is known (it may come before the map, or
+// with it), the drawing area is the whole outer size.
+void XDesktopPort::PlaceNormally(const FormProperties& properties, double twips_per_pixel) {
   Display* display = TheDisplay();
   const WindowRequest request = ResolveWindow(properties, twips_per_pixel);
-  const int outer_width = request.normal_width;
-  const int outer_height = request.normal_height;
-  wm_->AskFrame(frame);
-  normal_width_ = std::max(1, outer_width - frame.left - frame.right);
-  normal_height_ = std::max(1, outer_height - frame.top - frame.bottom);
+  normal_outer_width_ = request.normal_width;
+  normal_outer_height_ = request.normal_height;
+  wm_->RequestFrame();
+  if (const auto frame = FrameExtents(display, window_)) frame_ = *frame;
   // Centred on the primary monitor: on two, the middle of the whole screen
   // is the seam between them.
   const PixelRect primary = Monitors(display).front();
-  int outer_x = primary.x + (primary.width - outer_width) / 2;
-  int outer_y = primary.y + (primary.height - outer_height) / 2;
+  normal_x_ = primary.x + (primary.width - normal_outer_width_) / 2;
+  normal_y_ = primary.y + (primary.height - normal_outer_height_) / 2;
+  positioned_ = properties.start_up_position != StartUpPosition::WindowsDefault;
+  SetNormalSize();
+  // Later changes of the size reach the runner as configures.
+  width_ = normal_width_;
+  height_ = normal_height_;
+}
+
+void XDesktopPort::SetNormalSize() {
+  Display* display = TheDisplay();
+  normal_width_ = std::max(1, normal_outer_width_ - frame_.left - frame_.right);
+  normal_height_ = std::max(1, normal_outer_height_ - frame_.top - frame_.bottom);
   XSizeHints hints{};
   hints.flags = PSize | PWinGravity;
   hints.width = normal_width_;
   hints.height = normal_height_;
   hints.win_gravity = NorthWestGravity;
-  if (properties.start_up_position != StartUpPosition::WindowsDefault) {
+  if (positioned_) {
     // Where the program asks to be: the window manager puts the frame's
     // top-left corner there.
     hints.flags |= USPosition;
-    hints.x = outer_x;
-    hints.y = outer_y;
-    XMoveResizeWindow(display, window_, outer_x, outer_y, static_cast<unsigned>(normal_width_),
+    hints.x = normal_x_;
+    hints.y = normal_y_;
+    XMoveResizeWindow(display, window_, normal_x_, normal_y_, static_cast<unsigned>(normal_width_),
                       static_cast<unsigned>(normal_height_));
-    client_x_ = outer_x + frame.left;
-    client_y_ = outer_y + frame.top;
+    client_x_ = normal_x_ + frame_.left;
+    client_y_ = normal_y_ + frame_.top;
   } else {
     XResizeWindow(display, window_, static_cast<unsigned>(normal_width_), static_cast<unsigned>(normal_height_));
   }
   XSetWMNormalHints(display, window_, &hints);
-  width_ = normal_width_;
-  height_ = normal_height_;
 }
 
 bool XDesktopPort::Open(Runner& runner, Form& form) {
@@ -188,9 +191,15 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                           KeymapStateMask | PropertyChangeMask;
+  // A window manager that knows no full-screen state and ignores the Motif
+  // hints (twm) would frame the window and have the user place it by hand:
+  // it is kept out of its hands, as other full-screen programs there are.
+  unmanaged_full_screen_ =
+      full_screen_ && WindowManager::RedirectHeld(display) && !WindowManager::SupportsFullScreen(display);
+  attributes.override_redirect = unmanaged_full_screen_ ? True : False;
   window_ = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width_),
                           static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
-                          CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+                          CWBackPixel | CWBorderPixel | CWBitGravity | CWEventMask | CWOverrideRedirect, &attributes);
   if (window_ == 0) {
     ReportStartupFailure(program_, StartupFailure::NoWindow, "XCreateWindow failed");
     return false;
@@ -202,15 +211,14 @@ bool XDesktopPort::Open(Runner& runner, Form& form) {
   // Watched before the window manager is first asked for, so that one
   // arriving from now on is seen.
   wm_->WatchRoot();
-  manager_check_ = wm_->CheckWindow();
+  manager_check_window_ = wm_->CheckWindow();
   SetProperties(properties);
-  WindowFrame frame;
-  if (request.decorations != Decorations::Frameless) PlaceNormally(properties, twips_per_pixel, frame);
-  frame_ = frame;
+  frame_ = {};
+  if (request.decorations != Decorations::Frameless) PlaceNormally(properties, twips_per_pixel);
   fixes_size_ = wants_maximize_ && properties.border_style == BorderStyle::FixedToolWindow;
   if (wants_maximize_) {
     placement_.emplace(*wm_, fixes_size_);
-    if (manager_check_ == 0) {
+    if (manager_check_window_ == 0) {
       // Nobody will maximize it: it opens over the work area, so that the
       // first frame is already drawn at that size.
       const PixelRect area = wm_->WorkArea({client_x_, client_y_, width_, height_});

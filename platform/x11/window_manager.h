@@ -1,68 +1,41 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include "platform/kit/pixel_rect.h"
 #include "platform/kit/running_window.h"
 #include "platform/x11/placement.h"
 
 struct _XDisplay;
 
-// A property of 32-bit items of `window` (at most `most` of them), empty when unset.
-std::vector<unsigned long> PropertyLongs(_XDisplay* display, unsigned long window, const char* property,
-                                         long most = 64);
-// The frame a window manager says it has put (or will put) round `window`
-// (_NET_FRAME_EXTENTS), if it has said.
-std::optional<WindowFrame> FrameExtents(_XDisplay* display, unsigned long window);
-
-// The screen's monitors, the primary one first: RandR's monitors, else
-// Xinerama's screens, else the whole screen as one.
-std::vector<PixelRect> Monitors(_XDisplay* display);
-// Of `monitors` (the primary first), the one that holds the centre of
-// `window`, else the one it overlaps most, else the primary.
-PixelRect MonitorOf(const std::vector<PixelRect>& monitors, const PixelRect& window);
-// The area windows may cover on `monitor`: the desktop's work area (EWMH
-// has one rectangle for all monitors together) within the monitor; the
-// whole monitor where none is published or the two do not meet.
-PixelRect WorkAreaOn(const PixelRect& monitor, const std::optional<PixelRect>& desktop_area);
-
-// The strip a dock or bar reserves along the screen's edges
-// (_NET_WM_STRUT_PARTIAL): its widths from the left, right, top and bottom
-// edge of the screen, and the stretch of each edge it covers (first and
-// last pixel, on the root).
-struct Strut {
-  int left = 0, right = 0, top = 0, bottom = 0;
-  int left_start_y = 0, left_end_y = 0, right_start_y = 0, right_end_y = 0;
-  int top_start_x = 0, top_end_x = 0, bottom_start_x = 0, bottom_end_x = 0;
-};
-// What is left of `monitor` on a screen of `screen` where `struts` are
-// reserved: each strip that reaches into the monitor takes its side off.
-PixelRect LessStruts(const PixelRect& monitor, const PixelRect& screen, const std::vector<Strut>& struts);
-
-// What the desktop port asks of an X11 window manager for its window: the
-// frame it will put round the window before it is shown, the work area, whether it lets the window be
-// maximized, and fixing the window at one size. Positions and sizes are
-// pixels on the root window.
+// The desktop port's client of an X11 window manager (ICCCM and EWMH), for
+// its one window: what the window manager says it supports and allows,
+// where the window may go, and the requests the port makes of it. None of
+// them waits for an answer; answers come as the window's property and
+// configure events. Positions and sizes are pixels on the root window.
 class WindowManager final : public PlacementPeer {
  public:
   WindowManager(_XDisplay* display, unsigned long window);
 
-  // A window manager manages the screen.
+  // An EWMH window manager manages the screen (its check window is on the root).
   bool Present() const override;
-  // Both maximized states are in the window manager's _NET_SUPPORTED.
-  bool SupportsMaximized() const override;
   // The window manager's check window on the root (_NET_SUPPORTING_WM_CHECK), 0 when none.
   unsigned long CheckWindow() const;
+  // Some client, EWMH or not (twm), holds the root's substructure
+  // redirection: a window manager decides where windows go.
+  static bool RedirectHeld(_XDisplay* display);
+  // Both maximized states are in the window manager's _NET_SUPPORTED.
+  bool SupportsMaximized() const override;
+  // An EWMH window manager runs with the full-screen state in its _NET_SUPPORTED.
+  static bool SupportsFullScreen(_XDisplay* display);
 
-  // The frame the window manager will give the window, asked for before the
-  // window is mapped (_NET_REQUEST_FRAME_EXTENTS) and awaited for a short
-  // while; false when no answer came.
-  bool AskFrame(WindowFrame& frame) const;
+  // Asks for the frame the window manager will give the window, before it
+  // is mapped (_NET_REQUEST_FRAME_EXTENTS); the answer is a property change
+  // of _NET_FRAME_EXTENTS, if it comes.
+  void RequestFrame() const;
 
+  PixelRect MonitorOf(const PixelRect& window) const override;
   // The area windows may cover on the monitor that holds `window`
-  // (_NET_WORKAREA within it, WorkAreaOn; where the window manager
-  // publishes none, the monitor less the docks' struts, LessStruts).
+  // (_NET_WORKAREA within it; where the window manager publishes none, the
+  // monitor less the docks' struts).
   PixelRect WorkArea(const PixelRect& window) const override;
 
   // False once the window manager has said which actions it allows the
@@ -74,7 +47,6 @@ class WindowManager final : public PlacementPeer {
   // Minimum and maximum size hints equal to `width` x `height`: no window
   // manager lets the user resize the window, and none offers to maximize it.
   void FixSize(int width, int height) const override;
-
   // Takes the fixed size back: the window manager may size the window again.
   void FreeSize() const override;
 
@@ -88,6 +60,9 @@ class WindowManager final : public PlacementPeer {
   // The window's _NET_WM_STATE has both maximized states.
   bool ReportsMaximized() const override;
 
+  // Asks for the keyboard focus for the window (_NET_ACTIVE_WINDOW), or
+  // sets it directly where no EWMH window manager runs.
+  void Activate() const;
   // Asks for the window back after it was minimized.
   void Restore() const;
 
@@ -103,9 +78,6 @@ class WindowManager final : public PlacementPeer {
   // Asks the window manager to add (or take away) one or two states of the
   // window's _NET_WM_STATE (`second` may be null).
   void SendState(bool add, const char* first, const char* second) const;
-  std::vector<unsigned long> Longs(unsigned long on, const char* property) const {
-    return PropertyLongs(display_, on, property);
-  }
 
   _XDisplay* display_;
   unsigned long window_;

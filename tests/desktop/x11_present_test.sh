@@ -96,8 +96,17 @@ for program in velorin plenwick; do
   sleep 2
   w=$(xdotool search --classname "$program" 2>/dev/null | head -n 1)
   state=$(map_state "$w")
-  [ -n "$w" ] && [ "$state" = IsUnMapped ]
-  verdict "$program: its window exists and is never mapped" "window ${w:-none}, ${state:-no state}"
+  if [ "$program" = velorin ]; then
+    [ -n "$w" ] && [ "$state" = IsUnMapped ]
+    verdict "$program: its window exists and is never mapped" "window ${w:-none}, ${state:-no state}"
+  else
+    # A window manager that says nothing of a full-screen state (twm, and
+    # this one): plenwick's window goes round it, override-redirect.
+    redirect=$(xwininfo -id "$w" 2>/dev/null | awk '/Override Redirect State:/ { print $4 }')
+    [ -n "$w" ] && [ "$state" = IsViewable ] && [ "$redirect" = yes ]
+    verdict "$program: its window is shown all the same, override-redirect" \
+      "window ${w:-none}, ${state:-no state}, override-redirect ${redirect:-unknown}"
+  fi
   alive "$program: keeps running while its window is not shown" "$pid"
   if [ "$program" = velorin ]; then
     # Mapped at last, it draws.

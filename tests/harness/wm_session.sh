@@ -2,8 +2,10 @@
 # A private X session under one of the window managers the desktop windows
 # are tried under, or under none: openbox, metacity, xfwm4 with xfce4-panel,
 # icewm (with its taskbar), mutter in X11 mode, i3 (with i3bar), herbstluftwm, awesome
-# (with its bar), fvwm, fluxbox (with its toolbar), and openbox-picom:
-# openbox with picom compositing. Each session has a session
+# (with its bar), fvwm, fluxbox (with its toolbar), openbox-picom: openbox
+# with picom compositing, Window Maker (wmaker), ctwm, matchbox,
+# Enlightenment (its packaged "standard" profile, so that it starts without
+# its wizard) and twm, the last four with their packaged settings. Each session has a session
 # bus of its own (xfwm4, its panel and mutter talk over it). A window manager
 # can also arrive later on the running session, or replace the one running.
 #
@@ -31,6 +33,8 @@ wm_commands() {
     none) echo Xvfb ;;
     xfwm4) echo Xvfb xfwm4 xfce4-panel dbus-launch ;;
     openbox-picom) echo Xvfb openbox picom dbus-launch ;;
+    matchbox) echo Xvfb matchbox-window-manager dbus-launch ;;
+    enlightenment) echo Xvfb enlightenment_start dbus-launch ;;
     *) echo Xvfb "$1" dbus-launch ;;
   esac
 }
@@ -78,6 +82,19 @@ RULES
       echo "background: none" >"$WM_SESSION_DIR/.fluxbox/overlay"
       HOME=$WM_SESSION_DIR fluxbox >>"$log" 2>&1 &
       ;;
+    # Those that keep their settings under HOME get the session's own, so
+    # that they start from their packaged defaults.
+    # Without its dock and clip, whose tiles stay above every window in the
+    # top-right corner, where the screenshots look.
+    wmaker) HOME=$WM_SESSION_DIR wmaker --no-dock --no-clip >>"$log" 2>&1 & ;;
+    ctwm) HOME=$WM_SESSION_DIR ctwm ${2:+"$2"} >>"$log" 2>&1 & ;;
+    twm) HOME=$WM_SESSION_DIR twm >>"$log" 2>&1 & ;;
+    matchbox) matchbox-window-manager >>"$log" 2>&1 & ;;
+    enlightenment)
+      mkdir -p "$WM_SESSION_DIR/.e/e/config"
+      cp -r /usr/share/enlightenment/data/config/standard "$WM_SESSION_DIR/.e/e/config/"
+      HOME=$WM_SESSION_DIR enlightenment_start -profile standard >>"$log" 2>&1 &
+      ;;
     *) echo "wm_session: unknown window manager '$1'" >&2; return 1 ;;
   esac
   wm_main=$!
@@ -96,18 +113,68 @@ _wm_panel_area() {
 # window of that title is there, or not.
 _wm_window_named() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 _wm_no_window_named() { ! _wm_window_named "$1"; }
-# _wm_bar_shown: 0 once i3bar's window is there.
+# _wm_i3_answers: 0 once i3 answers a request on its IPC socket.
+_wm_i3_answers() { timeout 3 i3-msg -t get_version >/dev/null 2>&1; }
+# _wm_bar_made: 0 once i3bar's window is there (i3 hides it while a window is
+# full screen).
+_wm_bar_made() { [ -n "$(xdotool search --class '^i3bar$' 2>/dev/null)" ]; }
 _wm_bar_shown() { [ -n "$(xdotool search --onlyvisible --class '^i3bar$' 2>/dev/null)" ]; }
+
+# _wm_acpi_dialog_dismissed: 0 once Enlightenment's "ACPI Error" dialog
+# was there and Return closed it.
+_wm_acpi_dialog_dismissed() {
+  local dialog
+  dialog=$(xdotool search --onlyvisible --name '^ACPI Error$' 2>/dev/null | head -n 1)
+  [ -n "$dialog" ] || return 1
+  timeout 5 xdotool key --window "$dialog" Return >/dev/null 2>&1
+  sleep 0.3
+  [ -z "$(xdotool search --onlyvisible --name '^ACPI Error$' 2>/dev/null)" ]
+}
 
 # _wm_compositing: 0 once picom runs on the screen (the window it owns
 # _NET_WM_CM_S0 with, named after it, is there).
 _wm_compositing() { [ -n "$(xdotool search --name '^picom$' 2>/dev/null)" ]; }
 
+# _wm_frames_probe: 0 once a window placed by its program (twm places any
+# other by hand, waiting for a click) is framed: its parent is not the root.
+_wm_frames_probe() {
+  local probe parent
+  probe=$(xdotool search --classname wm-session-probe 2>/dev/null | head -n 1)
+  [ -n "$probe" ] || return 1
+  parent=$(xwininfo -tree -id "$probe" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+  [ -n "$parent" ] && [ "$parent" != "$(xwininfo -root 2>/dev/null | awk '/Window id:/ { print $4 }')" ]
+}
+
+# _wm_ready_without_check PID: twm, which has no EWMH check window: 0 once
+# it frames a new window.
+_wm_ready_without_check() {
+  local probe ready
+  xmessage -name wm-session-probe -geometry +0+0 -timeout 30 "" >/dev/null 2>&1 &
+  probe=$!
+  wait_until 10 _wm_frames_probe
+  ready=$?
+  end_runs "$probe"
+  [ "$ready" = 0 ] && kill -0 "$1" 2>/dev/null
+}
+
 # _wm_ready WM PID BEFORE: 0 once WM (PID) manages the screen with a check
 # window other than BEFORE, maps new windows, and (xfwm4, icewm) its panel
 # has taken its part of the screen; up to about 20 s.
 _wm_ready() {
-  wait_until 10 _xsession_managed "$2" "$3" && kill -0 "$2" 2>/dev/null && _xsession_wm_ready || return 1
+  if [ "$1" = twm ]; then
+    _wm_ready_without_check "$2"
+    return
+  fi
+  wait_until 10 _xsession_managed "$2" "$3" && kill -0 "$2" 2>/dev/null || return 1
+  if [ "$1" = i3 ]; then
+    # i3 shows no new window over a full-screen one (the probe would wait
+    # for good where plenwick runs): it is ready once it answers on its
+    # socket and its bar is made, and shown where nothing is full screen.
+    wait_until 10 _wm_i3_answers && wait_until 10 _wm_bar_made || return 1
+    wait_until 3 _wm_bar_shown
+    return 0
+  fi
+  _xsession_wm_ready || return 1
   case $1 in
     xfwm4)
       xfce4-panel >>"$WM_SESSION_DIR/xfce4-panel.log" 2>&1 &
@@ -119,11 +186,13 @@ _wm_ready() {
       read -r _ screen_h < <(screen_size)
       wait_until 10 _wm_panel_area
       ;;
-    i3) wait_until 10 _wm_bar_shown ;;
     # awesome publishes no _NET_WORKAREA: its bar is there once its window is.
     awesome) wait_until 10 _wm_window_named 'Awesome drawin' ;;
     # fvwm's default set-up shows its banner over everything for a few seconds.
     fvwm) sleep 0.5 && wait_until 10 _wm_no_window_named FvwmBanner ;;
+    # With no acpid to talk to, Enlightenment opens an "ACPI Error" dialog
+    # over the screen as it starts: dismissed, as a user would.
+    enlightenment) wait_until 5 _wm_acpi_dialog_dismissed ;;
     openbox-picom)
       picom --backend xrender --no-fading-openclose >>"$WM_SESSION_DIR/picom.log" 2>&1 &
       WM_SESSION_PIDS="$WM_SESSION_PIDS $!"
@@ -260,13 +329,34 @@ focus_here() {
   fi
 }
 
+# frame_of WINDOW: "x y width height" of the window and the frame round it,
+# border included: the outer rectangle from _NET_FRAME_EXTENTS, or, where the
+# window manager publishes none (matchbox, ctwm, twm), its frame window
+# itself (the ancestor that is a child of the root).
+frame_of() {
+  local id=$1 parent root x y w h b
+  if [ -n "$(prop "$1" _NET_FRAME_EXTENTS)" ]; then
+    outer_of "$1"
+    return
+  fi
+  root=$(xwininfo -root 2>/dev/null | awk '/Window id:/ { print $4 }')
+  while parent=$(xwininfo -tree -id "$id" 2>/dev/null | awk '/Parent window id:/ { print $4 }') &&
+    [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+    id=$parent
+  done
+  read -r x y w h b < <(xwininfo -id "$id" 2>/dev/null | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } /Border width:/ { b = $3 } END { print x, y, w, h, b }')
+  [ -n "$h" ] && echo $((x - b)) $((y - b)) $((w + 2 * b)) $((h + 2 * b))
+}
+
 # _covers WINDOW "X Y W H": the outer rectangle (frame included) holds the
 # whole work area and the client area lies inside it; outer := the outer
 # rectangle, client := the client area.
 _covers() {
   local ox oy ow oh cx cy cw ch x y w h
   read -r x y w h <<<"$2"
-  outer=$(outer_of "$1")
+  outer=$(frame_of "$1")
   client=$(geometry "$1")
   read -r ox oy ow oh <<<"$outer"
   read -r cx cy cw ch <<<"$client"
