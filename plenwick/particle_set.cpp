@@ -4,10 +4,11 @@
 
 namespace {
 
-// r * scale + 1, rounded half to even. Both factors are floats, so their
-// product is exact in double and only the final rounding decides the result.
-std::int32_t Scaled(float r, float scale) {
-  return RoundHalfEven(static_cast<double>(r) * static_cast<double>(scale) + 1.0);
+// A whole number from 1 to span + 1: r * span + 1, rounded half to even.
+// Both factors are floats, so their product is exact in double and only the
+// final rounding decides the result.
+std::int32_t FromOneOver(float r, float span) {
+  return RoundHalfEven(static_cast<double>(r) * static_cast<double>(span) + 1.0);
 }
 
 }  // namespace
@@ -19,13 +20,13 @@ void ParticleSet::InitParticles(RandomSource& random, float width, float height)
     // decides which value each field gets: Size is drawn before Speed,
     // although Speed comes first in Particle. Another order would give other
     // discs for the same seed (the renderer's --seed, the golden frames).
-    particle.X = Scaled(random.NextRandom(), width);
-    particle.Y = Scaled(random.NextRandom(), height);
-    particle.Size = Scaled(random.NextRandom(), 5.0f);
-    particle.Speed = Scaled(random.NextRandom(), 25.0f);
-    const std::int32_t red = Scaled(random.NextRandom(), 255.0f);
-    const std::int32_t green = Scaled(random.NextRandom(), 255.0f);
-    const std::int32_t blue = Scaled(random.NextRandom(), 255.0f);
+    particle.X = FromOneOver(random.NextRandom(), width);
+    particle.Y = FromOneOver(random.NextRandom(), height);
+    particle.Size = FromOneOver(random.NextRandom(), 5.0f);
+    particle.Speed = FromOneOver(random.NextRandom(), 25.0f);
+    const std::int32_t red = FromOneOver(random.NextRandom(), 255.0f);
+    const std::int32_t green = FromOneOver(random.NextRandom(), 255.0f);
+    const std::int32_t blue = FromOneOver(random.NextRandom(), 255.0f);
     particle.Color = MakeColor(red, green, blue);  // 256 counts as 255
   }
 }
@@ -42,7 +43,7 @@ void ParticleSet::StepParticle(int index, float width, float height, RandomSourc
   particle.Y = particle.Y % h + particle.Speed;
   if (static_cast<double>(particle.Y) > static_cast<double>(height)) {
     // Past the bottom edge: a new column and speed now, Y wraps next step.
-    particle.X = Scaled(random.NextRandom(), width);
-    particle.Speed = Scaled(random.NextRandom(), 25.0f);
+    particle.X = FromOneOver(random.NextRandom(), width);
+    particle.Speed = FromOneOver(random.NextRandom(), 25.0f);
   }
 }
