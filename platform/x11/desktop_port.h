@@ -63,8 +63,10 @@ class XDesktopPort final : public XPort {
   // How long after the map the first frame waits for a maximize on its way
   // (every window manager tried that grants one does so within 21 ms of the
   // map), so that the picture starts at its size; one that never comes
-  // holds it up no longer than this.
-  static constexpr std::int64_t kFirstFrameWait = 100'000'000;
+  // holds it up no longer than this, so that the first picture still comes
+  // within 100 ms of the start where nothing maximizes (sway's Xwayland maps
+  // the window some 45 ms after the exec).
+  static constexpr std::int64_t kFirstFrameWait = 40'000'000;
 
   void HandleEvent(Runner& runner, const XEvent& event) override;
   void AfterEvents(Runner& runner) override;
