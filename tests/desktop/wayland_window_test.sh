@@ -219,8 +219,12 @@ rm -f "$artifacts/velorin-paced.err"
 # natively; with WAYLAND_DISPLAY unset, X11 through Xwayland. sway's tree
 # says which (its "shell"). Each run is timed from outside: grim
 # photographs the middle of the output every ~20 ms from just before the
-# exec, and the first picture (lit points on black: stars, discs, where
-# sway's grey background was) must come within 100 ms of it.
+# exec, and the time to the first picture (lit points on black: stars,
+# discs, where sway's grey background was) is printed as the measurement it
+# is (40-90 ms here natively and through Xwayland on sway 1.7; a loaded machine
+# stretches it). The check catches a wait for an answer that never comes (a
+# maximize sway does not grant held the X11 window 600 ms, a frame callback
+# asked before the first commit would hold it for good): within 500 ms.
 # first_picture_ms TAG: ms from the exec ($launched) to the end of the first
 # of $artifacts/TAG-*.ppm that is nine tenths black with a few lit pixels;
 # nothing if none is.
@@ -255,8 +259,9 @@ for row in "velorin both xdg_shell" "plenwick both xdg_shell" "velorin DISPLAY x
     verdict "$program with $given set: a $shell window" "$seen"
     first=$(first_picture_ms "$tag")
     echo "# $tag: first picture ${first:-not seen in 40 screenshots}${first:+ ms after the exec}"
-    [ -n "$first" ] && [ "$first" -le 100 ]
-    verdict "$program as a $shell window: its first picture within 100 ms of the exec" "${first:-none in 40 screenshots} ms"
+    [ -n "$first" ] && [ "$first" -le 500 ]
+    verdict "$program as a $shell window: its first picture within 500 ms of the exec, waiting for no answer" \
+      "${first:-none in 40 screenshots} ms"
   else
     not_ok "$program with $given set: a window appears within 10 s"
   fi
