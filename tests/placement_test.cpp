@@ -302,6 +302,8 @@ TEST(MaximizedPlacement, AnUnmaximizeComesBackOverWhatTheGrantCovered) {
   enlightenment.work_area = kScreen;
   Manner enlightenment_regrants = enlightenment;
   enlightenment_regrants.regrants_when_fixed = true;
+  Manner enlightenment_stateless = enlightenment;  // as often as not, the states never show
+  enlightenment_stateless.states_kept = false;
   struct Case {
     const char* name;
     Manner manner;
@@ -312,6 +314,7 @@ TEST(MaximizedPlacement, AnUnmaximizeComesBackOverWhatTheGrantCovered) {
       {"the request passed over", ctwm_passing_over, kWorkArea},
       {"a shelf that is no strut, maximized again", enlightenment_regrants, shelf_clear},
       {"a shelf that is no strut, the request passed over", enlightenment, shelf_clear},
+      {"a shelf that is no strut, maximized without the states", enlightenment_stateless, shelf_clear},
       {"maximizing no longer allowed (openbox)", kGrants, kWorkArea},
   };
   for (const Case& c : cases) {

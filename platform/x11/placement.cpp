@@ -198,6 +198,15 @@ void MaximizedPlacement::FollowMaximize(std::int64_t now) {
   // actions a window manager that has just adopted the window reads may
   // still be those its predecessor allowed the fixed window.
   if ((adopted_ || wm_.AllowsMaximize()) && !timed_out) return;
+  // Enlightenment maximizes the window as asked, often without ever
+  // putting the states in its _NET_WM_STATE: a new size that spans the
+  // work area and stays inside it is its grant all the same (filling the
+  // work area instead would lay the window under a shelf it does not
+  // publish).
+  if (resized && LooksMaximized() && Contains(wm_.WorkArea(client_), Outer())) {
+    Hold();
+    return;
+  }
   Fill(now, FillArea());
 }
 

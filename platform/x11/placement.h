@@ -60,6 +60,10 @@ class PlacementPeer {
 //                     state or the work area covered exactly     the grant's
 //                     (adopted: any size that looks maximized,
 //                     with the state, unchanged for 150 ms)
+//   AwaitingMaximize  maximizing not allowed, or the wait over:  fix the size it has; its place is   HeldMaximized
+//                     a new size that looks maximized and lies   the grant's
+//                     in the work area, without the state
+//                     (Enlightenment leaves it out)
 //   AwaitingMaximize  maximizing not allowed, or no grant in     fill the work area                  AwaitingFill
 //                     time
 //   AwaitingFill      the place asked                           -                                   Filled

@@ -527,18 +527,33 @@ stop_run() {
   wid=
 }
 
-# start_run NAME: start plenwick, wait up to 10 s for its visible window and
-# up to 3 s more for it to cover the screen (or $plenwick_rect, where set); the first run's first picture is
-# timed (watch_first_light). Sets pid and wid; returns 1
-# (and says why) when no window appears.
+# start_run NAME [SECONDS]: start plenwick, wait up to SECONDS (10 unless
+# given) for its visible window and up to 3 s more for it to cover the
+# screen (or $plenwick_rect, where set); the first run's first picture is
+# timed (watch_first_light). Sets pid and wid; returns 1 (and says why: the
+# run's stderr, whether it still runs, the windows of its class) when no
+# window appears. A window later than 10 s is printed as a measurement.
 start_run() {
-  local before
+  local before seconds=${2:-10} t0 took
   before=$(xdotool search --onlyvisible --classname plenwick 2>/dev/null | tr '\n' ' ')
   [ -n "$before" ] && echo "# windows of an earlier run are still there: $before"
+  t0=$(date +%s%N)
   launch "$1" "${run_env[@]}" "$plenwick"
   light_pid=
   [ "$1" = run1 ] && watch_first_light "$1" "$pid"
-  find_window plenwick 10 || { show_stderr "$1"; end_run "$light_pid"; stop_run; return 1; }
+  if ! find_window plenwick "$seconds"; then
+    show_stderr "$1"
+    local w
+    if kill -0 "$pid" 2>/dev/null; then echo "# $1: still running after $seconds s"; else echo "# $1: ended"; fi
+    for w in $(windows_of_class plenwick); do
+      echo "# $1: window $w of class plenwick, $(xwininfo -id "$w" 2>/dev/null | grep -m1 'Map State' | sed 's/^ *//')"
+    done
+    end_run "$light_pid"
+    stop_run
+    return 1
+  fi
+  took=$((($(date +%s%N) - t0) / 1000000))
+  [ "$took" -gt 10000 ] && echo "# $1: its window appeared after $took ms (a loaded machine)"
   wait_geometry "$wid" "${plenwick_rect:-0 0 $screen_w $screen_h}" 3
   read -r win_x win_y win_w win_h <<<"$geo"
   return 0
@@ -648,7 +663,7 @@ plenwick_row() {
   stop_run
 
   # A second run shows another picture: other colours, other places.
-  if start_run run2; then
+  if start_run run2 30; then
     sleep 0.5
     [ "$WM_SESSION_WM" = enlightenment ] && sleep 1
     shot3=$artifacts/plenwick-run2-a.png
@@ -663,7 +678,7 @@ plenwick_row() {
     [[ $ncol3 -ge 5 && $common -le $((ncol3 / 5)) ]]
     verdict "$p: a second run has other disc colours" "$common of $ncol3 colours also in run 1"
   else
-    not_ok "$p: a second run shows its window within 10 s"
+    not_ok "$p: a second run shows its window within 30 s"
   fi
 
   # Any key ends it with status 0, each key in a fresh run.
@@ -673,8 +688,8 @@ plenwick_row() {
       not_applicable "$p: key $key ends it with status 0 within 1 s" "Window Maker takes F12 for its root menu"
       continue
     fi
-    if ! start_run "key-$key"; then
-      not_ok "$p: key $key: a window appears within 10 s"
+    if ! start_run "key-$key" 30; then
+      not_ok "$p: key $key: a window appears within 30 s"
       continue
     fi
     sleep 0.3
@@ -693,7 +708,7 @@ plenwick_row() {
   # with Shift_L held (as from a launcher or Shift+Enter), it keeps running and
   # drawing; the next real press, `a` with Shift still down, ends it.
   timeout 5 xdotool keydown Shift_L >/dev/null 2>&1
-  if start_run held-shift; then
+  if start_run held-shift 30; then
     sleep 1
     focus_here "$wid"
     verdict "$p: held Shift_L: the window has the input focus" "${focus:-none}, window $wid"
@@ -712,7 +727,7 @@ plenwick_row() {
     verdict "$p: held Shift_L: a press of a then ends it with status 0 within 1 s" "$status"
     stop_run
   else
-    not_ok "$p: held Shift_L: a window appears within 10 s"
+    not_ok "$p: held Shift_L: a window appears within 30 s"
   fi
   timeout 5 xdotool keyup Shift_L >/dev/null 2>&1
 
@@ -722,21 +737,21 @@ plenwick_row() {
   elif ! supported _NET_CLOSE_WINDOW; then
     not_applicable "$p: the close command ends it with status 0 within 3 s" \
       "$WM_SESSION_WM takes no close request from other clients (no _NET_CLOSE_WINDOW); only its own close box sends it"
-  elif start_run close; then
+  elif start_run close 30; then
     sleep 0.3
     closed_status "$pid" "$wid" 3
     [ "$status" = 0 ]
     verdict "$p: the close command ends it with status 0 within 3 s" "$status"
     stop_run
   else
-    not_ok "$p: close: a window appears within 10 s"
+    not_ok "$p: close: a window appears within 30 s"
   fi
 
   # An untrusted client may not take the focus from a trusted window, and
   # openbox gives none to a new window that skips the taskbar (README): a
   # click on the window, as the user would, gives it the keys.
   if [ "${#run_env[@]}" -gt 1 ]; then
-    if start_run click; then
+    if start_run click 30; then
       sleep 0.5
       timeout 5 xdotool mousemove $((screen_w / 2)) $((screen_h / 2)) click 1 >/dev/null 2>&1
       sleep 0.3
@@ -745,7 +760,7 @@ plenwick_row() {
       verdict "$p: after a click on the window, a press of a ends it with status 0 within 1 s" "$status"
       stop_run
     else
-      not_ok "$p: click: a window appears within 10 s"
+      not_ok "$p: click: a window appears within 30 s"
     fi
   fi
 

@@ -191,8 +191,10 @@ _wm_ready() {
     # fvwm's default set-up shows its banner over everything for a few seconds.
     fvwm) sleep 0.5 && wait_until 10 _wm_no_window_named FvwmBanner ;;
     # With no acpid to talk to, Enlightenment opens an "ACPI Error" dialog
-    # over the screen as it starts: dismissed, as a user would.
-    enlightenment) wait_until 5 _wm_acpi_dialog_dismissed ;;
+    # over the screen about 5 s after it starts (seen: 5.1 s on an idle
+    # machine, later under load): dismissed, as a user would. Where none
+    # comes in 15 s, it is ready as it is.
+    enlightenment) wait_until 15 _wm_acpi_dialog_dismissed || true ;;
     openbox-picom)
       picom --backend xrender --no-fading-openclose >>"$WM_SESSION_DIR/picom.log" 2>&1 &
       WM_SESSION_PIDS="$WM_SESSION_PIDS $!"
