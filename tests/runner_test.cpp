@@ -87,6 +87,13 @@ class ScriptedPort final : public RunnerPort {
   std::vector<std::string>& log_;
 };
 
+// The runner with its drivers open to the tests, which read a window's
+// running state where no event shows it.
+struct InspectedRunner final : Runner {
+  using Runner::Driver;
+  using Runner::Runner;
+};
+
 struct ScriptedRun {
   explicit ScriptedRun(bool unload_in_load = false, RunKind kind = RunKind::Desktop)
       : form(log, unload_in_load), port(log), runner(port, kind, "scripted") {
@@ -97,7 +104,7 @@ struct ScriptedRun {
   LoggingForm form;
   std::list<LoggingForm> added;  // windows added later; they outlive the runner too
   ScriptedPort port;
-  Runner runner;
+  InspectedRunner runner;
 };
 
 TEST(Runner, StartsWithLoadThenShowThenThePaintedWindowAndActivate) {
@@ -284,6 +291,7 @@ TEST(Runner, ANewScaleRepaintsTheWholeCanvasBeforeTheNextTick) {
       EXPECT_EQ(LitPixels(canvas).size(), 3u);
       run.port.busy = false;
     }
+    EXPECT_EQ(run.runner.Driver(0).Window().TwipsPerPixel(), c.twips);
     run.port.now += kTick;
     run.runner.Step();
     EXPECT_EQ(LitPixels(canvas), c.lit);

@@ -1,5 +1,5 @@
 // The property table read once for every port: placement, normal size in
-// pixels, decorations and the focus, row by row.
+// pixels and decorations, row by row.
 
 #include <gtest/gtest.h>
 
