@@ -79,5 +79,14 @@ EndSignals::EndSignals() {
 
 bool EndSignals::Arrived() const {
   std::uint64_t count = 0;
-  return fd_ >= 0 && read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
+  if (fd_ >= 0 && read(fd_, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0) return true;
+  // Sent but not yet taken: the watching thread may not have run since (a
+  // host sends SIGTERM and then destroys its window at once). Blocked in
+  // every thread, the signal is pending for the process until then.
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    if (sigismember(&pending, signal) == 1) return true;
+  }
+  return false;
 }
